@@ -1,0 +1,55 @@
+#include <cstdio>
+
+#include "commands.h"
+
+namespace {
+
+void PrintDescriptor(const char* when, const DCP_PlugInInfo* info) {
+    std::printf("%s:\n", when);
+    std::printf("  level       %ld\n", static_cast<long>(info->level));
+    std::printf("  name        \"%.40s\"\n", info->name);
+    std::printf("  options     %ld\n", static_cast<long>(info->options));
+    std::printf("  modelCount  %ld\n", static_cast<long>(info->modelCount));
+    if (info->models == nullptr) {
+        std::printf("  models      (none)\n");
+        return;
+    }
+    const DCP_ModelInfo& model = info->models[0];
+    std::printf("  model 0     id %ld, name \"%.40s\", flags %ld, reserved %ld\n", static_cast<long>(model.modelId),
+                model.name, static_cast<long>(model.modelFlags), static_cast<long>(model.reserved));
+}
+
+}  // namespace
+
+int RunInfo(const PluginModule& module, const Args& args) {
+    if (!args.empty()) return UsageError("info takes no arguments");
+    auto getInfo = module.Bind<DCP_GetPlugInInfoFn>("DCP_GetPlugInInfo");
+    auto init = module.Bind<DCP_InitFn>("DCP_Init");
+    if (getInfo == nullptr || init == nullptr) {
+        std::fprintf(stderr, "tessaly-host: the module lacks DCP_GetPlugInInfo or DCP_Init; is it Tessaly.tpx?\n");
+        return kExitFailed;
+    }
+
+    DCP_PlugInInfo* before = nullptr;
+    DCP_Status status = getInfo(&before);
+    if (status != DCP_OK || before == nullptr) {
+        std::fprintf(stderr, "tessaly-host: DCP_GetPlugInInfo failed: %s\n", module.Message(status).c_str());
+        return kExitFailed;
+    }
+    PrintDescriptor("Before DCP_Init", before);
+
+    status = init(nullptr);
+    if (status != DCP_OK) {
+        std::fprintf(stderr, "tessaly-host: DCP_Init failed: %s\n", module.Message(status).c_str());
+        return kExitFailed;
+    }
+    DCP_PlugInInfo* after = nullptr;
+    status = getInfo(&after);
+    if (status != DCP_OK || after == nullptr) {
+        std::fprintf(stderr, "tessaly-host: DCP_GetPlugInInfo failed: %s\n", module.Message(status).c_str());
+        return kExitFailed;
+    }
+    PrintDescriptor("After DCP_Init", after);
+    std::printf("Descriptor address %s across DCP_Init.\n", before == after ? "unchanged" : "CHANGED");
+    return kExitOk;
+}

@@ -1,0 +1,105 @@
+// tessaly-host: drives Tessaly.tpx as a host application would.
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+const Command kCommands[] = {
+    {"info", "", "show the plug-in descriptor before and after DCP_Init", RunInfo},
+    {"error", "CODE", "show the message DCP_GetError gives for a status code", RunError},
+};
+
+void PrintHelp(FILE* out) {
+    std::fprintf(out,
+                 "Usage: tessaly-host [--module PATH] COMMAND [ARGS...]\n"
+                 "\n"
+                 "Loads the Tessaly camera plug-in (Tessaly.tpx) as a host application does\n"
+                 "and drives it.\n"
+                 "\n"
+                 "Commands:\n");
+    for (const Command& command : kCommands) {
+        std::string head = std::string(command.name) + (command.usage[0] ? " " : "") + command.usage;
+        std::fprintf(out, "  %-28s %s\n", head.c_str(), command.summary);
+    }
+    std::fprintf(out,
+                 "\n"
+                 "Options:\n"
+                 "  --module PATH                load this module instead of Tessaly.tpx beside this program\n"
+                 "  -h, --help                   show this help\n"
+                 "\n"
+                 "Exit status: 0 success, 1 the plug-in or camera reported a failure, 2 bad usage.\n");
+}
+
+std::string DefaultModulePath() {
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string self(path, length);
+    std::string::size_type slash = self.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "Tessaly.tpx";
+}
+
+}  // namespace
+
+int UsageError(const std::string& text) {
+    std::fprintf(stderr, "tessaly-host: %s\nTry 'tessaly-host --help'.\n", text.c_str());
+    return kExitUsage;
+}
+
+bool ParseInt32(const std::string& text, int* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < INT_MIN || parsed > INT_MAX) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+int main(int argc, char** argv) {
+    std::string modulePath;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            PrintHelp(stdout);
+            return kExitOk;
+        }
+        if (arg == "--module") {
+            if (i + 1 >= argc) return UsageError("--module needs a path");
+            modulePath = argv[++i];
+            continue;
+        }
+        if (arg.rfind("--", 0) == 0) return UsageError("unknown option '" + arg + "'");
+        break;
+    }
+    if (i >= argc) {
+        PrintHelp(stderr);
+        return kExitUsage;
+    }
+    const std::string name = argv[i++];
+    const Command* command = nullptr;
+    for (const Command& candidate : kCommands)
+        if (name == candidate.name) command = &candidate;
+    if (command == nullptr) return UsageError("unknown command '" + name + "'");
+
+    Args args(argv + i, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("Usage: tessaly-host %s %s\n  %s\n", command->name, command->usage, command->summary);
+        return kExitOk;
+    }
+
+    PluginModule module(modulePath.empty() ? DefaultModulePath() : modulePath);
+    if (!module.Loaded()) {
+        std::fprintf(stderr, "tessaly-host: %s\n", module.Failure().c_str());
+        return kExitFailed;
+    }
+    return command->run(module, args);
+}

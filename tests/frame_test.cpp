@@ -1,0 +1,163 @@
+// The module frame and its messages, driven through the loaded Tessaly.tpx.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "plugin_under_test.h"
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(plugin.Load()) << "Tessaly.tpx must sit beside the test program"; }
+    void TearDown() override { plugin.Unload(); }
+    PluginUnderTest plugin;
+};
+
+bool AllZero(const void* bytes, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i)
+        if (p[i] != 0) return false;
+    return true;
+}
+
+TEST_F(FrameTest, DescriptorIsAllZeroBeforeInitAndFilledInPlaceAfter) {
+    DCP_PlugInInfo* before = nullptr;
+    ASSERT_EQ(plugin.GetPlugInInfo(&before), DCP_OK);
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(AllZero(before, sizeof *before));
+
+    EXPECT_EQ(plugin.Init(nullptr), DCP_OK);
+
+    DCP_PlugInInfo* after = nullptr;
+    ASSERT_EQ(plugin.GetPlugInInfo(&after), DCP_OK);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after->reserved, 0);
+    EXPECT_EQ(after->level, 100);
+    EXPECT_STREQ(after->name, "Digita Supported Camera");
+    EXPECT_EQ(after->options, 0);
+    EXPECT_EQ(after->modelCount, 1);
+    ASSERT_NE(after->models, nullptr);
+    EXPECT_EQ(after->models->modelId, 0);
+    EXPECT_STREQ(after->models->name, "Digita Supported Camera");
+    EXPECT_EQ(after->models->modelFlags, 7);
+    EXPECT_EQ(after->models->reserved, 0);
+}
+
+TEST_F(FrameTest, InitAcceptsAnyHostPointer) {
+    int hostData = 42;
+    EXPECT_EQ(plugin.Init(nullptr), DCP_OK);
+    EXPECT_EQ(plugin.Init(&hostData), DCP_OK);
+    EXPECT_EQ(hostData, 42);
+}
+
+TEST_F(FrameTest, RepeatedInitKeepsTheModelEntryAHostMayHold) {
+    ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
+    DCP_PlugInInfo* info = nullptr;
+    ASSERT_EQ(plugin.GetPlugInInfo(&info), DCP_OK);
+    DCP_ModelInfo* held = info->models;
+    held->modelFlags = 0;  // a misbehaving host scribbles on it
+
+    ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
+    EXPECT_EQ(info->models, held);
+    EXPECT_EQ(held->modelFlags, 7);
+    EXPECT_STREQ(held->name, "Digita Supported Camera");
+}
+
+TEST_F(FrameTest, GetPlugInInfoRefusesNull) { EXPECT_EQ(plugin.GetPlugInInfo(nullptr), DCP_BAD_PARAM); }
+
+TEST_F(FrameTest, UnloadWithoutInitAndReloadStartsAfresh) {
+    ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
+    plugin.Unload();
+    ASSERT_TRUE(plugin.Load());
+    DCP_PlugInInfo* info = nullptr;
+    ASSERT_EQ(plugin.GetPlugInInfo(&info), DCP_OK);
+    EXPECT_TRUE(AllZero(info, sizeof *info));
+    plugin.Unload();
+    ASSERT_TRUE(plugin.Load());
+}
+
+struct MessageCase {
+    int32_t code;
+    const char* text;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << "code " << c.code; }
+
+class MessageTest : public FrameTest, public ::testing::WithParamInterface<MessageCase> {};
+
+const char kInternal[] = "An internal error occurred.";
+
+const MessageCase kMessages[] = {
+    {-1020, "The required function is not supported by the camera."},
+    {-1019, "The memory card is missing from the camera."},
+    {-1018, "A communications error has occurred."},
+    {-1017, "An error occurred while the camera was processing the imamge."},
+    {-1016, "Failed to allocated required memory."},
+    {-1015, "The camera could not take the picture because the memory is full."},
+    {-1014, "The connection with the camera was lost."},
+    {-1013, "The specified image is corrupt and/or cannot be processed."},
+    {-1012, "The existing connection to the camera must be closed before a new connection can be established."},
+    {-1011, "Incompatible camera driver version."},
+    {-1010, "General low-level operating system error.  The camera support modules may not be installed correctly."},
+    {-1021, kInternal},
+    {-1009, kInternal},
+    {0, kInternal},
+    {-3, kInternal},
+    {-4, kInternal},
+    {1, kInternal},
+    {INT32_MIN, kInternal},
+    {INT32_MAX, kInternal},
+};
+
+TEST_P(MessageTest, CodeGivesItsText) {
+    char buffer[256];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(plugin.GetError(GetParam().code, buffer, sizeof buffer), DCP_OK);
+    EXPECT_STREQ(buffer, GetParam().text);
+}
+
+TEST_P(MessageTest, WorksAfterInitToo) {
+    ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
+    char buffer[256] = {};
+    EXPECT_EQ(plugin.GetError(GetParam().code, buffer, sizeof buffer), DCP_OK);
+    EXPECT_STREQ(buffer, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCodes, MessageTest, ::testing::ValuesIn(kMessages));
+
+struct CutCase {
+    int32_t code;
+    int32_t size;
+    const char* text;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << "code " << c.code << " size " << c.size; }
+
+class MessageCutTest : public FrameTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(MessageCutTest, TextIsCutToTheBufferAndTerminated) {
+    char buffer[64];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(plugin.GetError(GetParam().code, buffer, GetParam().size), DCP_OK);
+    EXPECT_STREQ(buffer, GetParam().text);
+    for (int i = GetParam().size; i < static_cast<int>(sizeof buffer); ++i)
+        ASSERT_EQ(buffer[i], 'x') << "wrote past the stated size at " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MessageCutTest,
+                         ::testing::Values(CutCase{-1014, 10, "The conne"}, CutCase{-1014, 1, ""},
+                                           CutCase{-1014, 2, "T"}, CutCase{0, 28, kInternal},
+                                           CutCase{0, 27, "An internal error occurred"}));
+
+TEST_F(FrameTest, GetErrorWithNoRoomWritesNothing) {
+    char buffer[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(plugin.GetError(-1014, nullptr, 100), DCP_OK);
+    EXPECT_EQ(plugin.GetError(-1014, buffer, 0), DCP_OK);
+    EXPECT_EQ(plugin.GetError(-1014, buffer, -1), DCP_OK);
+    EXPECT_EQ(plugin.GetError(-1014, buffer, INT32_MIN), DCP_OK);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+}
+
+}  // namespace

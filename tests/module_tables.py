@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Checks the export and import tables of the built Tessaly.tpx."""
+import argparse
+import re
+import subprocess
+import sys
+
+# The exported interface: ordinal -> name (alphabetical order).
+INTERFACE = {
+    1: "DCP_Connect", 2: "DCP_DeleteFile", 3: "DCP_Disconnect", 4: "DCP_FreeDirInfo",
+    5: "DCP_FreeFileInfo", 6: "DCP_GetDirInfo", 7: "DCP_GetError", 8: "DCP_GetFile",
+    9: "DCP_GetFileInfo", 10: "DCP_GetPlugInInfo", 11: "DCP_Init", 12: "DCP_ShowPlugInDialog",
+    13: "DCP_TakePicture",
+}
+# Exports whose behaviour is built so far; each must be present.
+REQUIRED = {7, 10, 11}
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
+               "comctl32.dll", "msvcrt.dll", "gdi32.dll", "version.dll"}
+CAMERA_ORDINALS = {1, 2, 4, 6, 10, 11, 12, 13, 14, 16, 18, 30, 31, 34, 61, 62}
+
+
+def parse(text):
+    name = re.search(r"^Name\s+\S+\s+(\S+)", text, re.M)
+    exports = {}
+    base = re.search(r"^Ordinal Base\s+(\d+)", text, re.M)
+    section = re.search(r"\[Ordinal/Name Pointer\] Table(.*?)(?:\n\n|\Z)", text, re.S)
+    if section and base:
+        for biased, symbol in re.findall(r"\[\s*(\d+)\]\s+(\S+)", section.group(1)):
+            exports[int(base.group(1)) + int(biased)] = symbol
+    imports = {}
+    current = None
+    for line in text.splitlines():
+        m = re.match(r"\s*DLL Name:\s*(\S+)", line)
+        if m:
+            current = m.group(1)
+            imports[current] = []
+            continue
+        if current is None:
+            continue
+        if not line.strip():
+            current = None
+            continue
+        # "vma  hint-or-ordinal  name", the name "<none>" for an import by ordinal.
+        m = re.match(r"\s*[0-9a-f]+\s+(\d+)\s+(\S+)\s*$", line)
+        if m:
+            if m.group(2) == "<none>":
+                imports[current].append(("ordinal", int(m.group(1))))
+            else:
+                imports[current].append(("name", m.group(2)))
+    return (name.group(1) if name else None), exports, imports
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
+    parser.add_argument("module")
+    args = parser.parse_args()
+    text = subprocess.run([args.objdump, "-p", args.module], check=True, capture_output=True, text=True).stdout
+    module_name, exports, imports = parse(text)
+    problems = []
+
+    if module_name != "Tessaly.tpx":
+        problems.append(f"export table names the module {module_name!r}, not 'Tessaly.tpx'")
+    for ordinal, symbol in sorted(exports.items()):
+        if INTERFACE.get(ordinal) != symbol:
+            problems.append(f"export {symbol} at ordinal {ordinal} is not part of the interface")
+    for ordinal in sorted(REQUIRED):
+        if exports.get(ordinal) != INTERFACE[ordinal]:
+            problems.append(f"{INTERFACE[ordinal]} missing at ordinal {ordinal}")
+    if not exports:
+        problems.append("no exports found")
+
+    for dll, entries in imports.items():
+        lower = dll.lower()
+        if lower == "digitacam.dll":
+            names = [e for e in entries if e[0] == "name"]
+            ordinals = {e[1] for e in entries if e[0] == "ordinal"}
+            if names:
+                problems.append(f"DIGITACAM.dll imported by name: {names}")
+            if not ordinals <= CAMERA_ORDINALS:
+                problems.append(f"DIGITACAM.dll ordinals outside the binding: {sorted(ordinals - CAMERA_ORDINALS)}")
+        elif lower not in SYSTEM_DLLS:
+            problems.append(f"imports from {dll}, which is not a Windows system DLL")
+        if lower == "comctl32.dll" and entries != [("ordinal", 17)]:
+            problems.append(f"COMCTL32.dll imports {entries}, expected ordinal 17 alone")
+    if "COMCTL32.dll".lower() not in {d.lower() for d in imports}:
+        problems.append("InitCommonControls is not imported from COMCTL32.dll")
+
+    for p in problems:
+        print("FAIL:", p)
+    print(f"module {module_name}; exports {sorted(exports)}; imports {sorted(imports)}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
