@@ -1,0 +1,47 @@
+// A connection to the camera: the camera handle and the picture table that
+// turns the host's 1-based picture indices into the library's handles.
+// Every camera export goes through PictureAt for its index rule.
+#pragma once
+
+#include <cstdint>
+
+#include "dcp_plugin.h"
+#include "digitacam.h"
+
+class CameraConnection {
+public:
+    CameraConnection() noexcept = default;
+    ~CameraConnection();
+    CameraConnection(const CameraConnection&) = delete;
+    CameraConnection& operator=(const CameraConnection&) = delete;
+
+    // Made and released with the module's allocator (no exceptions, null on
+    // exhaustion); the address is the host's connection handle.
+    [[nodiscard]] static CameraConnection* Create() noexcept;
+    static void Destroy(CameraConnection* connection) noexcept;
+
+    CameraHandle camera() const noexcept { return camera_; }
+    // OpenCamera writes the handle here.
+    CameraHandle* cameraSlot() noexcept { return &camera_; }
+
+    int32_t pictureCount() const noexcept { return count_; }
+    const PictureHandle* pictureTable() const noexcept { return table_; }
+
+    // The index rule: valid when 1 <= index <= picture count; then the handle
+    // of entry index - 1 is stored and true returned.
+    [[nodiscard]] bool PictureAt(int32_t index, PictureHandle* picture) const noexcept;
+
+    // Installs a task-allocator array of `count` handles as the table, taking
+    // ownership; the previous table's storage is released (its handles are
+    // not passed to ReleasePicture). A null table requires count 0.
+    void InstallTable(PictureHandle* table, int32_t count) noexcept;
+
+    // Appends one handle, reallocating the table at exactly count + 1 entries.
+    // False (table unchanged) when the allocator is exhausted.
+    [[nodiscard]] bool AppendPicture(PictureHandle picture) noexcept;
+
+private:
+    CameraHandle camera_ = 0;
+    PictureHandle* table_ = nullptr;
+    int32_t count_ = 0;
+};

@@ -1,0 +1,129 @@
+// Control interface of the simulated DIGITACAM.dll, for tests, benchmarks and
+// the host tool. These are named cdecl exports of the simulator only; the real
+// camera library has none of them, so callers bind them with GetProcAddress
+// (or link the simulator's import library in test programs).
+//
+// The simulator serves one camera. After loading, and after SimCam_Reset, it
+// is the default sample camera: found, a few sample pictures with real image
+// data and thumbnails, no failures armed, progress delivered on the calling
+// thread, the captured notification delivered inside StartCapture, and an
+// empty log.
+//
+// Every block the simulator hands over is task-allocator memory
+// (CoTaskMemAlloc): device block, picture data, thumbnail, listing array.
+// The array GetCapturedPictures hands over stays the simulator's.
+#pragma once
+
+#include <cstdint>
+
+#include "digitacam.h"
+
+struct SimPicture {
+    const char* name;             // NUL-terminated; copied
+    CameraPictureInfo info;       // returned as it stands by GetPictureInfo
+    const void* image;            // copied; null with imageSize > 0 makes a
+    uint32_t imageSize;           //   deterministic byte pattern of that size
+    const void* thumbnail;        // copied; null with thumbnailSize > 0 makes a
+    uint32_t thumbnailSize;       //   pattern too; size 0 gives a 0-byte block
+};
+
+// Knobs that make the simulated library misbehave, for robustness tests.
+// A field left at its "off" value changes nothing.
+struct SimQuirks {
+    int32_t listCountOverride;      // ListPictures reports this count...   (off: INT32_MIN)
+    int32_t listNullArray;          // ...and/or hands over a null array    (off: 0)
+    int32_t nameLength;             // GetPictureName writes this many bytes of 'n'
+                                    //   with NO terminator                 (off: -1)
+    int32_t progressTotalOverride;  // GetTransferProgress reports these    (off: -1)
+    int32_t progressDoneOverride;   //                                      (off: -1)
+    int32_t capturedCountOverride;  // GetCapturedPictures reports this count (off: INT32_MIN)
+    int32_t capturedNullArray;      // ...and/or a null array               (off: 0)
+    int32_t dataSizeOverride;       // ReadPictureData reports this size    (off: -1)
+                                    //   (the block is as large as the size says)
+};
+
+// How progress notifications are delivered during ReadPictureData.
+constexpr int32_t SIM_PROGRESS_CALLING_THREAD = 0;
+constexpr int32_t SIM_PROGRESS_OWN_THREAD = 1;  // from a thread of the simulator; the read waits for it
+
+// How the captured notification is delivered after StartCapture.
+constexpr int32_t SIM_CAPTURE_INSIDE_START = 0;  // on the calling thread, before StartCapture returns
+constexpr int32_t SIM_CAPTURE_OWN_THREAD = 1;    // from a thread of the simulator after delayMs
+constexpr int32_t SIM_CAPTURE_NEVER = 2;         // not at all (a capture that never completes)
+
+extern "C" {
+// Back to the default sample camera (see above); clears quirks, failures and the log.
+void __cdecl SimCam_Reset(void);
+
+// Whether FindCamera finds a camera.
+void __cdecl SimCam_SetCameraFound(int32_t found);
+
+// Removes every picture; the camera then holds none.
+void __cdecl SimCam_ClearPictures(void);
+
+// Adds a picture at the end; returns its new handle (never reused).
+PictureHandle __cdecl SimCam_AddPicture(const SimPicture* picture);
+
+// Replaces the pictures with the image files of a folder (.jpg, .jpeg, .png,
+// .bmp, .tif, .tiff), in name order, names as a camera gives them, sizes and
+// times from the files. Returns the number loaded, or -1 when the folder
+// cannot be read.
+int32_t __cdecl SimCam_LoadFolder(const char* folder);
+
+// Number of pictures the camera holds now.
+int32_t __cdecl SimCam_PictureCount(void);
+
+// Makes the operation with this ordinal return `code` on its nth call from
+// now (1 = the next call). Several may be armed at once.
+void __cdecl SimCam_FailCall(int32_t ordinal, int32_t nth, int32_t code);
+
+// Progress: `steps` notifications per ReadPictureData (0 = none), delivered
+// as SIM_PROGRESS_*.
+void __cdecl SimCam_SetProgress(int32_t steps, int32_t delivery);
+
+// Captured notification delivery, SIM_CAPTURE_*; delayMs for OWN_THREAD.
+void __cdecl SimCam_SetCaptureDelivery(int32_t delivery, int32_t delayMs);
+
+// Delivers a captured notification right now through whatever callback is
+// registered for kind 1, from a thread of the simulator (delayMs later);
+// returns at once. Nothing happens when none is registered.
+void __cdecl SimCam_SendCaptured(int32_t delayMs);
+
+// Waits until every notification thread the simulator started has ended.
+void __cdecl SimCam_WaitIdle(void);
+
+void __cdecl SimCam_SetQuirks(const SimQuirks* quirks);  // null turns every quirk off
+
+// The log: one line per camera-library call in call order, with its result,
+// and one per notification the simulator delivered:
+//   FindCamera() -> 0
+//   OpenCamera() -> 0
+//   CloseCamera(CAM) -> R
+//   ReadPictureData(CAM, PIC, SELECTOR) -> R
+//   GetPictureName(CAM, PIC) -> R
+//   ReleasePicture(CAM, PIC) -> R
+//   RegisterNotification(CAM, KIND, null|user) -> R
+//   UnregisterNotification(CAM, KIND) -> R
+//   StartCapture(CAM, W0, W1, W2, W3) -> R
+//   DeletePicture(CAM, PIC) -> R
+//   GetPictureInfo(CAM, PIC) -> R
+//   ListPictures(CAM) -> R
+//   GetTransferProgress(EVENT) -> R
+//   GetCapturedPictures(CAM) -> R
+//   StartLibrary(MODE) -> R
+//   StopLibrary() -> R
+//   notify(KIND, EVENT) -> R          (R: what the registered callback returned)
+// All numbers decimal. Copies the log, NUL-terminated and cut to `size`, and
+// returns the length of the whole log (without the NUL).
+int32_t __cdecl SimCam_ReadLog(char* buffer, int32_t size);
+void __cdecl SimCam_ClearLog(void);
+
+// The camera handle OpenCamera gives.
+CameraHandle __cdecl SimCam_CameraHandle(void);
+
+// Number of registrations currently held for a notification kind.
+int32_t __cdecl SimCam_RegistrationCount(int32_t kind);
+
+// Number of times StartLibrary minus StopLibrary was called.
+int32_t __cdecl SimCam_LibraryStarts(void);
+}
