@@ -22,7 +22,8 @@ void PrintDescriptor(const char* when, const DCP_PlugInInfo* info) {
 }  // namespace
 
 int RunInfo(const PluginModule& module, const Args& args) {
-    if (!args.empty()) return UsageError("info takes no arguments");
+    // "info N" is about a picture; plain "info" about the plug-in.
+    if (!args.empty()) return RunPictureInfo(module, args);
     auto getInfo = module.Bind<DCP_GetPlugInInfoFn>("DCP_GetPlugInInfo");
     auto init = module.Bind<DCP_InitFn>("DCP_Init");
     if (getInfo == nullptr || init == nullptr) {

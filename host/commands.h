@@ -28,4 +28,10 @@ int UsageError(const std::string& text);
 bool ParseInt32(const std::string& text, int* value);
 
 int RunInfo(const PluginModule& module, const Args& args);
+int RunPictureInfo(const PluginModule& module, const Args& args);
 int RunError(const PluginModule& module, const Args& args);
+int RunList(const PluginModule& module, const Args& args);
+int RunGet(const PluginModule& module, const Args& args);
+int RunDelete(const PluginModule& module, const Args& args);
+int RunCapture(const PluginModule& module, const Args& args);
+int RunPull(const PluginModule& module, const Args& args);

@@ -13,13 +13,23 @@
 namespace {
 
 const Command kCommands[] = {
-    {"info", "", "show the plug-in descriptor before and after DCP_Init", RunInfo},
+    {"info", "[N [--thumbnail FILE] [--force]]",
+     "without N: the plug-in descriptor before and after DCP_Init; with N: picture N's size, time and "
+     "attributes, and its thumbnail written to FILE",
+     RunInfo},
+    {"list", "", "list the pictures on the camera with their indices", RunList},
+    {"get", "N FILE [--force]", "download picture N into FILE, with a progress bar", RunGet},
+    {"pull", "DIR [--thumbnails] [--force]",
+     "download every picture into DIR (created if missing); existing files are kept unless --force",
+     RunPull},
+    {"delete", "N", "delete picture N from the camera", RunDelete},
+    {"capture", "[COUNT]", "make the camera take COUNT new pictures (default 1) and show them", RunCapture},
     {"error", "CODE", "show the message DCP_GetError gives for a status code", RunError},
 };
 
 void PrintHelp(FILE* out) {
     std::fprintf(out,
-                 "Usage: tessaly-host [--module PATH] COMMAND [ARGS...]\n"
+                 "Usage: tessaly-host [--module PATH] [--camera-dir DIR] COMMAND [ARGS...]\n"
                  "\n"
                  "Loads the Tessaly camera plug-in (Tessaly.tpx) as a host application does\n"
                  "and drives it.\n"
@@ -33,7 +43,11 @@ void PrintHelp(FILE* out) {
                  "\n"
                  "Options:\n"
                  "  --module PATH                load this module instead of Tessaly.tpx beside this program\n"
+                 "  --camera-dir DIR             simulated camera only: serve the image files of DIR as its pictures\n"
                  "  -h, --help                   show this help\n"
+                 "\n"
+                 "Picture indices N count from 1, in the order 'list' shows.\n"
+                 "'tessaly-host COMMAND --help' shows one command's usage.\n"
                  "\n"
                  "Exit status: 0 success, 1 the plug-in or camera reported a failure, 2 bad usage.\n");
 }
@@ -44,6 +58,32 @@ std::string DefaultModulePath() {
     std::string self(path, length);
     std::string::size_type slash = self.find_last_of("\\/");
     return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "Tessaly.tpx";
+}
+
+// --camera-dir: the simulated camera library (loaded with the plug-in)
+// serves the image files of a folder. The real library has no such control.
+bool LoadSimulatedCamera(const std::string& folder) {
+    using LoadFolderFn = int32_t(__cdecl*)(const char*);
+    HMODULE camera = GetModuleHandleA("DIGITACAM.dll");
+    auto loadFolder =
+        camera ? reinterpret_cast<LoadFolderFn>(reinterpret_cast<void*>(GetProcAddress(camera, "SimCam_LoadFolder")))
+               : nullptr;
+    if (loadFolder == nullptr) {
+        std::fprintf(stderr,
+                     "tessaly-host: --camera-dir works only with the simulated camera library; the DIGITACAM.dll "
+                     "in use is another one\n");
+        return false;
+    }
+    const int32_t loaded = loadFolder(folder.c_str());
+    if (loaded < 0) {
+        std::fprintf(stderr, "tessaly-host: cannot read the folder %s; check that it exists and is readable\n",
+                     folder.c_str());
+        return false;
+    }
+    if (loaded == 0)
+        std::fprintf(stderr, "tessaly-host: note: %s holds no image files (.jpg, .png, .bmp, .tif); the camera is "
+                             "empty\n", folder.c_str());
+    return true;
 }
 
 }  // namespace
@@ -64,7 +104,7 @@ bool ParseInt32(const std::string& text, int* value) {
 }
 
 int main(int argc, char** argv) {
-    std::string modulePath;
+    std::string modulePath, cameraDir;
     int i = 1;
     for (; i < argc; ++i) {
         std::string arg = argv[i];
@@ -75,6 +115,11 @@ int main(int argc, char** argv) {
         if (arg == "--module") {
             if (i + 1 >= argc) return UsageError("--module needs a path");
             modulePath = argv[++i];
+            continue;
+        }
+        if (arg == "--camera-dir") {
+            if (i + 1 >= argc) return UsageError("--camera-dir needs a folder of image files");
+            cameraDir = argv[++i];
             continue;
         }
         if (arg.rfind("--", 0) == 0) return UsageError("unknown option '" + arg + "'");
@@ -101,5 +146,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaly-host: %s\n", module.Failure().c_str());
         return kExitFailed;
     }
+    if (!cameraDir.empty() && !LoadSimulatedCamera(cameraDir)) return kExitFailed;
     return command->run(module, args);
 }

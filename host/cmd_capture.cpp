@@ -1,0 +1,36 @@
+#include <cstdio>
+
+#include "camera_session.h"
+#include "commands.h"
+#include "picture_record_owner.h"
+#include "picture_text.h"
+
+int RunCapture(const PluginModule& module, const Args& args) {
+    int count = 1;
+    if (args.size() > 1 || (args.size() == 1 && (!ParseInt32(args[0], &count) || count < 1)))
+        return UsageError("capture takes an optional number of pictures to take (1 or more)");
+    auto takePicture = module.Bind<DCP_TakePictureFn>("DCP_TakePicture");
+    if (takePicture == nullptr) {
+        std::fprintf(stderr, "tessaly-host: the module lacks DCP_TakePicture\n");
+        return kExitFailed;
+    }
+    CameraSession session(module);
+    if (!session.Open()) return kExitFailed;
+    // List first, so that the new pictures' indices follow the camera's own.
+    Listing listing(session, session.List());
+    if (!listing) return kExitFailed;
+
+    for (int i = 0; i < count; ++i) {
+        DCP_CaptureResult result = {};
+        const DCP_Status status = takePicture(session.Handle(), &result);
+        PictureRecord record(module);
+        *record.Receive() = result.record;
+        if (status != DCP_OK) {
+            session.Report("the camera did not take the picture", status);
+            return kExitFailed;
+        }
+        std::printf("Took picture %ld:\n", static_cast<long>(result.index));
+        PrintPictureRecord(*record.Get());
+    }
+    return session.Close() ? kExitOk : kExitFailed;
+}

@@ -1,0 +1,29 @@
+#include <cstdio>
+
+#include "camera_session.h"
+#include "commands.h"
+#include "picture_text.h"
+
+int RunDelete(const PluginModule& module, const Args& args) {
+    if (args.size() != 1) return UsageError("delete takes one picture index, e.g. 'delete 2'");
+    CameraSession session(module);
+    if (!session.Open()) return kExitFailed;
+    Listing listing(session, session.List());
+    if (!listing) return kExitFailed;
+    int index = 0;
+    if (!PictureIndexFromArg(args[0], *listing.operator->(), &index)) return kExitFailed;
+
+    auto deleteFile = module.Bind<DCP_DeleteFileFn>("DCP_DeleteFile");
+    if (deleteFile == nullptr) {
+        std::fprintf(stderr, "tessaly-host: the module lacks DCP_DeleteFile\n");
+        return kExitFailed;
+    }
+    const DCP_FileInfo& entry = listing->entries[index - 1];
+    const DCP_Status status = deleteFile(session.Handle(), index);
+    if (status != DCP_OK) {
+        session.Report("cannot delete the picture", status);
+        return kExitFailed;
+    }
+    std::printf("Deleted picture %d (%s).\n", index, entry.name ? entry.name : "");
+    return session.Close() ? kExitOk : kExitFailed;
+}

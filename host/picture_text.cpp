@@ -1,0 +1,51 @@
+#include "picture_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+std::string FormatTime(const FILETIME& time) {
+    if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) return "(no time)";
+    SYSTEMTIME st = {};
+    if (!FileTimeToSystemTime(&time, &st)) return "(invalid time)";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour,
+                  st.wMinute, st.wSecond);
+    return text;
+}
+
+void PrintPictureRecord(const DCP_FileInfo& record) {
+    std::printf("  name        %s\n", record.name ? record.name : "(none)");
+    std::printf("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
+    std::printf("  time        %s\n", FormatTime(record.time).c_str());
+    std::printf("  attributes  0x%08lx 0x%08lx 0x%08lx\n", static_cast<unsigned long>(record.attr1),
+                static_cast<unsigned long>(record.attr2), static_cast<unsigned long>(record.attr3));
+    std::printf("  thumbnail   %s\n", record.thumbnail ? "yes" : "no");
+}
+
+bool PictureIndexFromArg(const std::string& arg, const DCP_DirInfo& listing, int* index) {
+    if (!ParseInt32(arg, index)) {
+        UsageError("'" + arg + "' is not a picture index (a whole number from 1)");
+        return false;
+    }
+    if (*index < 1 || *index > listing.count) {
+        if (listing.count == 0)
+            std::fprintf(stderr, "tessaly-host: there is no picture %d: the camera holds no pictures\n", *index);
+        else
+            std::fprintf(stderr,
+                         "tessaly-host: there is no picture %d: the camera holds pictures 1 to %ld "
+                         "(see 'tessaly-host list')\n",
+                         *index, static_cast<long>(listing.count));
+        return false;
+    }
+    return true;
+}
+
+size_t ThumbnailLength(const void* block) {
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    if (bytes == nullptr || bytes[0] != 'B' || bytes[1] != 'M') return 0;
+    uint32_t length = 0;
+    std::memcpy(&length, bytes + 2, sizeof length);
+    return length;
+}

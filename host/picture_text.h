@@ -1,0 +1,21 @@
+// How the host tool shows pictures and picks them by index.
+#pragma once
+
+#include <string>
+
+#include "camera_session.h"
+
+// "YYYY-MM-DD HH:MM:SS" of a picture time (the camera's clock, unshifted),
+// or "(no time)" for 0.
+std::string FormatTime(const FILETIME& time);
+
+// The record's fields, one per line, indented.
+void PrintPictureRecord(const DCP_FileInfo& record);
+
+// Parses a picture index and checks it against the listing; prints what is
+// wrong and what to do on failure.
+bool PictureIndexFromArg(const std::string& arg, const DCP_DirInfo& listing, int* index);
+
+// Length of a thumbnail block the camera library delivered, when its format
+// tells it (BMP: "BM" and a little-endian length); 0 when it cannot be told.
+size_t ThumbnailLength(const void* block);

@@ -1,0 +1,32 @@
+#include "progress_bar.h"
+
+#include <cstdio>
+
+std::atomic<bool> ProgressBar::interrupted{false};
+
+int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, uint32_t fullScale) {
+    auto* bar = reinterpret_cast<ProgressBar*>(static_cast<uintptr_t>(progressUser));
+    if (fullScale != 0 && fullScale != 100) percent = static_cast<uint32_t>(uint64_t{percent} * 100 / fullScale);
+    bar->reports_.fetch_add(1);
+    bar->last_.store(percent);
+    bar->Draw(percent);
+    return interrupted.load() ? 1 : 0;
+}
+
+void ProgressBar::Draw(uint32_t percent) {
+    constexpr int kWidth = 30;
+    const uint32_t shown = percent > 100 ? 100 : percent;
+    const int filled = static_cast<int>(shown * kWidth / 100);
+    char bar[kWidth + 1];
+    for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
+    bar[kWidth] = '\0';
+    std::fprintf(stderr, "\r%-24.24s [%s] %3u%%", label_.c_str(), bar, static_cast<unsigned>(percent));
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void ProgressBar::Finish(const char* word) {
+    if (!drawn_) Draw(0);
+    std::fprintf(stderr, " %s\n", word);
+    std::fflush(stderr);
+}
