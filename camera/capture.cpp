@@ -1,0 +1,67 @@
+// DCP_DeleteFile and DCP_TakePicture: removing a picture from the camera, and
+// having the camera take a new one that joins the picture table.
+#include "camera/capture.h"
+
+#include "camera/camera_connection.h"
+#include "camera/capture_wait.h"
+#include "camera/notifications.h"
+#include "camera/picture_fill.h"
+#include "camera/picture_name.h"
+#include "frame/picture_record.h"
+
+extern "C" DCP_Status __stdcall DCP_DeleteFile(CameraConnection* connection, int32_t index) noexcept {
+    PictureHandle picture = 0;
+    if (connection == nullptr || !connection->PictureAt(index, &picture)) return DCP_BAD_PARAM;
+    // The table keeps the handle at its index, so no other picture's index
+    // shifts; the handle is released with the rest of the table at disconnect.
+    return DeletePicture(connection->camera(), picture) == 0 ? DCP_OK : DCP_ERROR;
+}
+
+namespace tessaly {
+
+DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, DWORD waitLimitMs) noexcept {
+    if (connection == nullptr || result == nullptr) return DCP_BAD_PARAM;
+    const CameraHandle camera = connection->camera();
+
+    // Registered afresh on every capture and never removed: a capture cannot
+    // tell whether an earlier registration still holds.
+    if (RegisterNotification(camera, CAMERA_EVENT_CAPTURED, &NotificationCallback, nullptr) != 0) return DCP_ERROR;
+    CaptureParams params = {0, 0, 0, 1};
+    if (StartCapture(camera, &params) != 0) return DCP_ERROR;
+
+    // The flag is not cleared before the start: the notification may arrive
+    // inside StartCapture, and then the wait ends at once. A camera that never
+    // reports within the bound fails the call with the result untouched; the
+    // flag is left for a late notification to set.
+    if (!WaitForCapture(waitLimitMs)) return DCP_ERROR;
+    ClearCaptureDone();
+
+    int32_t count = 0;
+    PictureHandle* captured = nullptr;
+    if (GetCapturedPictures(camera, &count, &captured) != 0) return DCP_ERROR;
+    // A report of no picture has no handle to read. With more than one, the
+    // first is the picture this capture took. The array stays the library's.
+    if (count < 1 || captured == nullptr) return DCP_ERROR;
+    const PictureHandle picture = captured[0];
+
+    // The record is made before anything of the result is written, so an
+    // exhausted allocator leaves the result as it was.
+    DCP_FileInfo* record = NewPictureRecord();
+    if (record == nullptr) return DCP_ERROR;
+    result->index = connection->pictureCount() + 1;
+    // From here on the record is the host's, whatever the outcome; the table
+    // grows only once the record is complete, so until then `index` names no
+    // entry.
+    result->record = record;
+
+    if (ReadPictureName(camera, picture, kCaptureNameMax, &record->name) != DCP_OK) return DCP_ERROR;
+    if (FillFromCamera(camera, picture, *record) != DCP_OK) return DCP_ERROR;
+    if (!connection->AppendPicture(picture)) return DCP_ERROR;
+    return DCP_OK;
+}
+
+}  // namespace tessaly
+
+extern "C" DCP_Status __stdcall DCP_TakePicture(CameraConnection* connection, DCP_CaptureResult* result) noexcept {
+    return tessaly::TakePicture(connection, result, tessaly::kCaptureWaitLimitMs);
+}

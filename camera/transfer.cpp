@@ -1,0 +1,64 @@
+// DCP_GetFile: a picture's complete data into the host's buffer, with the
+// library's progress passed on to the host while it reads.
+#include <cstring>
+
+#include "camera/camera_connection.h"
+#include "camera/notifications.h"
+#include "frame/task_memory.h"
+
+namespace {
+
+// The progress registration lives for one transfer: made before the read,
+// removed on every path once made (its result is of no interest then).
+class ProgressRegistration {
+public:
+    explicit ProgressRegistration(CameraHandle camera) noexcept : camera_(camera) {}
+    ~ProgressRegistration() {
+        if (registered_) UnregisterNotification(camera_, CAMERA_EVENT_PROGRESS);
+    }
+    ProgressRegistration(const ProgressRegistration&) = delete;
+    ProgressRegistration& operator=(const ProgressRegistration&) = delete;
+
+    // The transfer record is the user value: the callback reads progressFn
+    // and progressUser from it afresh at each notification.
+    [[nodiscard]] bool Register(const DCP_FileTransfer* transfer) noexcept {
+        registered_ = RegisterNotification(camera_, CAMERA_EVENT_PROGRESS, &tessaly::NotificationCallback,
+                                           const_cast<DCP_FileTransfer*>(transfer)) == 0;
+        return registered_;
+    }
+
+private:
+    CameraHandle camera_;
+    bool registered_ = false;
+};
+
+}  // namespace
+
+extern "C" DCP_Status __stdcall DCP_GetFile(CameraConnection* connection, int32_t index,
+                                            const DCP_FileTransfer* transfer) noexcept {
+    PictureHandle picture = 0;
+    // A null destination would only fault at the copy, after the camera has
+    // done the whole read: refuse it up front like the other arguments.
+    if (connection == nullptr || transfer == nullptr || transfer->destination == nullptr ||
+        !connection->PictureAt(index, &picture))
+        return DCP_BAD_PARAM;
+
+    const CameraHandle camera = connection->camera();
+    ProgressRegistration registration(camera);
+    if (!registration.Register(transfer)) return DCP_ERROR;
+
+    void* data = nullptr;
+    uint32_t size = 0;
+    // A failed read hands over no block, so nothing is released on that path.
+    if (ReadPictureData(camera, picture, DATA_IMAGE, &data, &size) != 0) return DCP_ERROR;
+    // Declared after the registration, so the block is released before the
+    // registration is removed.
+    const tessaly::TaskMemBlock<void> block(data);
+    // A block that is not there cannot be copied from, whatever size came with it.
+    if (size != 0 && block.Get() == nullptr) return DCP_ERROR;
+
+    // Exactly the reported size, in one pass; the host's buffer must hold it.
+    // No closing report follows: the reports cover the library's read.
+    if (size != 0) std::memcpy(transfer->destination, block.Get(), size);
+    return DCP_OK;
+}
