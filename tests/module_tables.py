@@ -13,11 +13,22 @@ INTERFACE = {
     13: "DCP_TakePicture",
 }
 # Exports whose behaviour is built so far; each must be present.
-REQUIRED = {2, 7, 8, 9, 10, 11, 13}
+REQUIRED = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "comctl32.dll", "msvcrt.dll", "gdi32.dll", "version.dll"}
 CAMERA_ORDINALS = {1, 2, 4, 6, 10, 11, 12, 13, 14, 16, 18, 30, 31, 34, 61, 62}
+# The camera-library operations each export reaches: an export that is built
+# must find them in the import table, by ordinal.
+CAMERA_USE = {
+    1: {61, 1, 2},           # DCP_Connect: StartLibrary, FindCamera, OpenCamera
+    2: {16},                 # DCP_DeleteFile: DeletePicture
+    3: {11, 4, 62},          # DCP_Disconnect: ReleasePicture, CloseCamera, StopLibrary
+    6: {30, 10},             # DCP_GetDirInfo: ListPictures, GetPictureName
+    8: {12, 13, 6, 31},      # DCP_GetFile: (Un)RegisterNotification, ReadPictureData, GetTransferProgress
+    9: {18, 6},              # DCP_GetFileInfo: GetPictureInfo, ReadPictureData
+    13: {12, 14, 34, 10, 18},  # DCP_TakePicture: RegisterNotification, StartCapture, GetCapturedPictures, name, info
+}
 
 
 def parse(text):
@@ -70,6 +81,15 @@ def main():
             problems.append(f"{INTERFACE[ordinal]} missing at ordinal {ordinal}")
     if not exports:
         problems.append("no exports found")
+
+    camera_dll = next((d for d in imports if d.lower() == "digitacam.dll"), None)
+    needed = set().union(*(CAMERA_USE.get(o, set()) for o in exports))
+    if needed and camera_dll is None:
+        problems.append("DIGITACAM.dll is not imported")
+    elif camera_dll is not None:
+        imported = {e[1] for e in imports[camera_dll] if e[0] == "ordinal"}
+        if needed - imported:
+            problems.append(f"DIGITACAM.dll ordinals {sorted(needed - imported)} not imported")
 
     for dll, entries in imports.items():
         lower = dll.lower()
