@@ -1,0 +1,60 @@
+// Host-side fixture for the camera exports: Tessaly.tpx loaded and
+// initialised beside the simulated DIGITACAM.dll, a camera of known pictures,
+// and the simulator's call log to show what reached the library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dcp_plugin.h"
+#include "digitacam.h"
+#include "plugin_under_test.h"
+#include "simcam_control.h"
+
+// One picture the test puts on the simulated camera, with the bytes it holds.
+struct TestPicture {
+    std::string name;
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> thumbnail;
+    CameraPictureInfo info;
+};
+
+// A picture whose every byte and field derives from `seed`, so that pictures
+// differ from one another and a mix-up shows.
+TestPicture MakeTestPicture(int seed, uint32_t imageSize = 3000, uint32_t thumbnailSize = 160);
+
+// The FILETIME of a camera clock reading taken as UTC.
+FILETIME AsFileTime(const SYSTEMTIME& time);
+
+class CameraFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Replaces the camera's pictures; their handles, in order, land in `handles`.
+    void UsePictures(std::vector<TestPicture> pictures);
+    void Connect();
+    // Connects and lists, so that indices 1 to n name the pictures in order.
+    void ConnectAndList();
+    // Disconnects (TearDown does it too when a test leaves a connection open).
+    void Disconnect();
+
+    // The simulator's log since the last ClearLog, one call per line.
+    static std::vector<std::string> Log();
+    static void ClearLog();
+    // Whether a log line starts with `prefix`.
+    static bool Logged(const std::string& prefix);
+    // "Op(a, b, ...) -> result" as the simulator writes it.
+    static std::string Call(const char* operation, std::initializer_list<long long> arguments, long long result);
+
+    PluginUnderTest plugin;
+    CameraConnection* connection = nullptr;
+    CameraHandle camera = 0;
+    std::vector<TestPicture> pictures;
+    std::vector<PictureHandle> handles;
+};
+
+bool AllBytesZero(const void* bytes, size_t size);
