@@ -27,6 +27,11 @@ struct SimPicture {
     uint32_t thumbnailSize;       //   pattern too; size 0 gives a 0-byte block
 };
 
+// The byte at offset i of a pattern image (SimPicture with image null). A
+// pattern thumbnail is the same pattern behind the first six bytes of a BMP
+// file header: "BM" and the block's length as a little-endian word.
+constexpr uint8_t SimPatternByte(uint32_t offset) { return static_cast<uint8_t>(offset % 251); }
+
 // Knobs that make the simulated library misbehave, for robustness tests.
 // A field left at its "off" value changes nothing.
 struct SimQuirks {
@@ -113,6 +118,9 @@ void __cdecl SimCam_SetQuirks(const SimQuirks* quirks);  // null turns every qui
 //   StartLibrary(MODE) -> R
 //   StopLibrary() -> R
 //   notify(KIND, EVENT) -> R          (R: what the registered callback returned)
+// Every line ends in "\n". A line is written when its call returns, so the
+// lines of calls made from inside a callback come before the line of the
+// call that delivered the notification.
 // All numbers decimal. Copies the log, NUL-terminated and cut to `size`, and
 // returns the length of the whole log (without the NUL).
 int32_t __cdecl SimCam_ReadLog(char* buffer, int32_t size);

@@ -1,0 +1,44 @@
+#include "call_log.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace simcam {
+
+void CallLog::Line(const char* format, ...) noexcept {
+    char line[192];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0) {
+        return;
+    }
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
+    try {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        text_.append(line, kept);
+        text_.push_back('\n');
+    } catch (...) {
+        // A log that cannot grow loses the line; the call itself goes on.
+    }
+}
+
+int32_t CallLog::Read(char* buffer, int32_t size) const noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (buffer != nullptr && size > 0) {
+        const std::size_t copied = std::min<std::size_t>(text_.size(), static_cast<std::size_t>(size) - 1);
+        std::memcpy(buffer, text_.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<int32_t>(text_.size());
+}
+
+void CallLog::Clear() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    text_.clear();
+}
+
+}  // namespace simcam

@@ -1,0 +1,28 @@
+// Failures armed by SimCam_FailCall: "the nth call of operation X from now
+// returns code C". Every call of an operation counts, failed ones included.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "operation_ordinals.h"
+
+namespace simcam {
+
+class FailurePlan {
+public:
+    // Arming the same call twice keeps the later code. An nth below 1 or an
+    // ordinal no operation has arms nothing.
+    void Arm(int32_t ordinal, int32_t nth, int32_t code);
+    // Counts one call of `ordinal`; true, with the armed code, when that call
+    // is to fail.
+    bool Take(int32_t ordinal, int32_t* code);
+    void Clear() noexcept { armed_.clear(); }
+
+private:
+    uint64_t calls_[kOrdinalLimit] = {};
+    std::map<std::pair<int32_t, uint64_t>, int32_t> armed_;
+};
+
+}  // namespace simcam

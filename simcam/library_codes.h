@@ -1,0 +1,23 @@
+// The failure codes the simulated library answers with. They come from the
+// camera library's own range (-1020 to -1010), so that a host turning them
+// into messages sees the texts a real camera would give.
+#pragma once
+
+#include <cstdint>
+
+namespace simcam {
+
+constexpr int32_t kResultOk = 0;
+// A null or malformed argument, or the system refused the simulator a
+// resource it needs (a thread).
+constexpr int32_t kGeneralFailure = -1010;
+// A picture handle the camera does not hold (never issued, or deleted).
+constexpr int32_t kUnknownPicture = -1013;
+// A camera handle other than the one OpenCamera gives, or no camera attached.
+constexpr int32_t kNoCamera = -1014;
+// The task allocator could not supply a block.
+constexpr int32_t kNoMemory = -1016;
+// A data selector other than image or thumbnail.
+constexpr int32_t kUnsupported = -1020;
+
+}  // namespace simcam

@@ -1,0 +1,163 @@
+// The sixteen exported operations of the camera library, exported by
+// ordinal only. Each one counts its call for failure injection (an armed
+// call answers its code and does nothing else), lets the simulator do the
+// work, and writes its line to the log when it returns. Nothing is thrown
+// out of the library: a failure inside answers a library code.
+#include <new>
+
+#include "library_codes.h"
+#include "operation_ordinals.h"
+#include "simulator.h"
+
+namespace {
+
+using simcam::Simulator;
+
+template <typename Work>
+int32_t Run(int32_t ordinal, Work work) noexcept {
+    try {
+        Simulator& simulator = Simulator::Instance();
+        int32_t code = 0;
+        if (simulator.TakeFailure(ordinal, &code)) {
+            return code;
+        }
+        return work(simulator);
+    } catch (const std::bad_alloc&) {
+        return simcam::kNoMemory;
+    } catch (...) {
+        return simcam::kGeneralFailure;
+    }
+}
+
+simcam::CallLog& Log() noexcept {
+    return Simulator::Instance().log();
+}
+
+unsigned U(uint32_t value) {
+    return static_cast<unsigned>(value);
+}
+
+int I(int32_t value) {
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t __cdecl FindCamera(int32_t* found, void** deviceBlock) {
+    const int32_t result = Run(simcam::kFindCamera, [&](Simulator& s) { return s.FindCamera(found, deviceBlock); });
+    Log().Line("FindCamera() -> %d", I(result));
+    return result;
+}
+
+int32_t __cdecl OpenCamera(CameraHandle* camera, void* deviceBlock) {
+    const int32_t result = Run(simcam::kOpenCamera, [&](Simulator& s) { return s.OpenCamera(camera, deviceBlock); });
+    Log().Line("OpenCamera() -> %d", I(result));
+    return result;
+}
+
+int32_t __cdecl CloseCamera(CameraHandle camera) {
+    const int32_t result = Run(simcam::kCloseCamera, [&](Simulator& s) { return s.CloseCamera(camera); });
+    Log().Line("CloseCamera(%u) -> %d", U(camera), I(result));
+    return result;
+}
+
+int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
+                                uint32_t* size) {
+    const int32_t result = Run(simcam::kReadPictureData, [&](Simulator& s) {
+        return s.ReadPictureData(camera, picture, selector, data, size);
+    });
+    Log().Line("ReadPictureData(%u, %u, %d) -> %d", U(camera), U(picture), I(selector), I(result));
+    return result;
+}
+
+int32_t __cdecl GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer) {
+    const int32_t result =
+        Run(simcam::kGetPictureName, [&](Simulator& s) { return s.GetPictureName(camera, picture, buffer); });
+    Log().Line("GetPictureName(%u, %u) -> %d", U(camera), U(picture), I(result));
+    return result;
+}
+
+int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture) {
+    const int32_t result =
+        Run(simcam::kReleasePicture, [&](Simulator& s) { return s.ReleasePicture(camera, picture); });
+    Log().Line("ReleasePicture(%u, %u) -> %d", U(camera), U(picture), I(result));
+    return result;
+}
+
+int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
+                                     void* userData) {
+    const int32_t result = Run(simcam::kRegisterNotification, [&](Simulator& s) {
+        return s.RegisterNotification(camera, kind, callback, userData);
+    });
+    Log().Line("RegisterNotification(%u, %d, %s) -> %d", U(camera), I(kind), userData == nullptr ? "null" : "user",
+               I(result));
+    return result;
+}
+
+int32_t __cdecl UnregisterNotification(CameraHandle camera, int32_t kind) {
+    const int32_t result =
+        Run(simcam::kUnregisterNotification, [&](Simulator& s) { return s.UnregisterNotification(camera, kind); });
+    Log().Line("UnregisterNotification(%u, %d) -> %d", U(camera), I(kind), I(result));
+    return result;
+}
+
+int32_t __cdecl StartCapture(CameraHandle camera, CaptureParams* params) {
+    const int32_t result = Run(simcam::kStartCapture, [&](Simulator& s) { return s.StartCapture(camera, params); });
+    if (params != nullptr) {
+        Log().Line("StartCapture(%u, %u, %u, %u, %u) -> %d", U(camera), U(params->word0), U(params->word1),
+                   U(params->word2), U(params->word3), I(result));
+    } else {
+        Log().Line("StartCapture(%u, null) -> %d", U(camera), I(result));
+    }
+    return result;
+}
+
+int32_t __cdecl DeletePicture(CameraHandle camera, PictureHandle picture) {
+    const int32_t result = Run(simcam::kDeletePicture, [&](Simulator& s) { return s.DeletePicture(camera, picture); });
+    Log().Line("DeletePicture(%u, %u) -> %d", U(camera), U(picture), I(result));
+    return result;
+}
+
+int32_t __cdecl GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info) {
+    const int32_t result =
+        Run(simcam::kGetPictureInfo, [&](Simulator& s) { return s.GetPictureInfo(camera, picture, info); });
+    Log().Line("GetPictureInfo(%u, %u) -> %d", U(camera), U(picture), I(result));
+    return result;
+}
+
+int32_t __cdecl ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
+    const int32_t result =
+        Run(simcam::kListPictures, [&](Simulator& s) { return s.ListPictures(camera, count, handles); });
+    Log().Line("ListPictures(%u) -> %d", U(camera), I(result));
+    return result;
+}
+
+int32_t __cdecl GetTransferProgress(uint32_t eventData, TransferProgress* progress) {
+    const int32_t result =
+        Run(simcam::kGetTransferProgress, [&](Simulator& s) { return s.GetTransferProgress(eventData, progress); });
+    Log().Line("GetTransferProgress(%u) -> %d", U(eventData), I(result));
+    return result;
+}
+
+int32_t __cdecl GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
+    const int32_t result =
+        Run(simcam::kGetCapturedPictures, [&](Simulator& s) { return s.GetCapturedPictures(camera, count, handles); });
+    Log().Line("GetCapturedPictures(%u) -> %d", U(camera), I(result));
+    return result;
+}
+
+int32_t __cdecl StartLibrary(int32_t mode) {
+    const int32_t result = Run(simcam::kStartLibrary, [&](Simulator& s) { return s.StartLibrary(mode); });
+    Log().Line("StartLibrary(%d) -> %d", I(mode), I(result));
+    return result;
+}
+
+int32_t __cdecl StopLibrary(void) {
+    const int32_t result = Run(simcam::kStopLibrary, [&](Simulator& s) { return s.StopLibrary(); });
+    Log().Line("StopLibrary() -> %d", I(result));
+    return result;
+}
+
+}  // extern "C"

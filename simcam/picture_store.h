@@ -1,0 +1,52 @@
+// The pictures the simulated camera holds, in the order it lists them.
+//
+// Handles come from one counter that only rises, for the life of the loaded
+// library (a reset or a new folder does not restart it), so a handle is
+// never reused: a handle kept past a deletion or a reset names no picture
+// rather than another one. Because every new picture takes a higher handle
+// than all before it, ordering by handle is the listing order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "digitacam.h"
+#include "picture_bytes.h"
+
+namespace simcam {
+
+struct Picture {
+    std::string name;
+    CameraPictureInfo info{};
+    PictureBytes image;
+    PictureBytes thumbnail;
+    // A sample picture's images are drawn only when first asked for: until
+    // then this is its index among the sample images, and image, thumbnail,
+    // size and the pixel attributes are still empty. -1 once they are filled
+    // in, and for every other picture.
+    int32_t sample = -1;
+};
+
+class PictureStore {
+public:
+    // Appends the picture and returns its new handle.
+    PictureHandle Add(Picture picture);
+    // Null when the camera holds no picture with that handle.
+    const Picture* Find(PictureHandle handle) const;
+    Picture* Find(PictureHandle handle);
+    bool Remove(PictureHandle handle);
+    void Clear() noexcept { pictures_.clear(); }
+
+    std::size_t size() const noexcept { return pictures_.size(); }
+
+    // Writes every handle, in listing order, to out[0 .. size()).
+    void CopyHandles(PictureHandle* out) const noexcept;
+
+private:
+    std::map<PictureHandle, Picture> pictures_;
+    PictureHandle next_ = 1001;
+};
+
+}  // namespace simcam

@@ -1,0 +1,404 @@
+// The simulator's state, its control knobs, and the operations on the
+// camera and its pictures. Reads are in simulator_transfer.cpp, captures and
+// their notifications in simulator_capture.cpp.
+#include "simulator.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "device_block.h"
+#include "folder_pictures.h"
+#include "library_codes.h"
+#include "picture_info.h"
+#include "sample_images.h"
+#include "task_block.h"
+
+namespace simcam {
+
+namespace {
+
+constexpr SimQuirks kQuirksOff = {INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, -1};
+
+// The sample camera's clock: its pictures were taken minutes apart on one
+// fixed morning, so their records are the same in every run.
+SYSTEMTIME SampleTime(uint32_t number) {
+    const SYSTEMTIME first = {2001, 5, 1, 14, 9, 30, 0, 0};
+    FILETIME base{};
+    SystemTimeToFileTime(&first, &base);
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = base.dwLowDateTime;
+    ticks.HighPart = base.dwHighDateTime;
+    ticks.QuadPart += static_cast<ULONGLONG>(number - 1) * 7 * 60 * 10000000ULL;
+    FILETIME later{};
+    later.dwLowDateTime = ticks.LowPart;
+    later.dwHighDateTime = ticks.HighPart;
+    SYSTEMTIME time{};
+    FileTimeToSystemTime(&later, &time);
+    return time;
+}
+
+}  // namespace
+
+Simulator& Simulator::Instance() noexcept {
+    static Simulator simulator;
+    static std::once_flag populated;
+    try {
+        std::call_once(populated, [] { simulator.Reset(); });
+    } catch (...) {
+        // Out of memory before the samples were in place: the camera starts
+        // with whatever was built, and a later SimCam_Reset can try again.
+    }
+    return simulator;
+}
+
+// ---- control ----------------------------------------------------------------
+
+void Simulator::Reset() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;
+        found_ = true;
+        pictures_.Clear();
+        nextSampleNumber_ = 1;
+        for (std::size_t i = 0; i < kSampleImageCount; ++i) {
+            const uint32_t number = nextSampleNumber_;
+            pictures_.Add(NextSamplePictureLocked(SampleTime(number)));
+        }
+        quirks_ = kQuirksOff;
+        failures_.Clear();
+        progressSteps_ = kDefaultProgressSteps;
+        progressDelivery_ = SIM_PROGRESS_CALLING_THREAD;
+        captureDelivery_ = SIM_CAPTURE_INSIDE_START;
+        captureDelayMs_ = 0;
+        registrations_.clear();
+        captured_[0] = 0;
+        capturedCount_ = 0;
+        progress_.clear();
+        libraryStarts_ = 0;
+    }
+    // Deliveries still waiting out their delay belong to the camera before
+    // the reset: they end without delivering.
+    resetSignal_.notify_all();
+    log_.Clear();
+}
+
+Picture Simulator::NextSamplePictureLocked(const SYSTEMTIME& time) {
+    const uint32_t number = nextSampleNumber_++;
+    char name[32];
+    std::snprintf(name, sizeof name, "PICT%04u.JPG", static_cast<unsigned>(number));
+    Picture picture;
+    picture.name = name;
+    picture.info = MakePictureInfo(0, time, 0, 0);
+    picture.sample = static_cast<int32_t>((number - 1) % kSampleImageCount);
+    return picture;
+}
+
+void Simulator::PrepareSampleImages(PictureHandle picture) {
+    int32_t sample = -1;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (const Picture* found = pictures_.Find(picture)) {
+            sample = found->sample;
+        }
+    }
+    if (sample >= 0) {
+        SampleImageAt(static_cast<std::size_t>(sample));
+    }
+}
+
+void Simulator::TakeSampleImagesLocked(Picture* picture) {
+    if (picture->sample < 0) {
+        return;
+    }
+    const SampleImage& sample = SampleImageAt(static_cast<std::size_t>(picture->sample));
+    picture->image = sample.jpeg;
+    picture->thumbnail = sample.thumbnail;
+    picture->info = MakePictureInfo(sample.jpeg.size(), picture->info.time, sample.width, sample.height);
+    picture->sample = -1;
+}
+
+void Simulator::SetCameraFound(bool found) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    found_ = found;
+}
+
+void Simulator::ClearPictures() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pictures_.Clear();
+}
+
+PictureHandle Simulator::AddPicture(const SimPicture& source) {
+    // Copied before taking the lock: an image may be large.
+    Picture picture;
+    picture.name = source.name != nullptr ? source.name : "";
+    picture.info = source.info;
+    picture.image = source.image != nullptr ? PictureBytes::Copy(source.image, source.imageSize)
+                                            : PictureBytes::Pattern(source.imageSize);
+    picture.thumbnail = source.thumbnail != nullptr ? PictureBytes::Copy(source.thumbnail, source.thumbnailSize)
+                                                    : PictureBytes::BitmapPattern(source.thumbnailSize);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return pictures_.Add(std::move(picture));
+}
+
+int32_t Simulator::LoadFolder(const char* folder) {
+    std::vector<Picture> loaded;
+    if (!ReadFolderPictures(folder, &loaded)) {
+        return -1;  // the camera keeps the pictures it had
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pictures_.Clear();
+    for (Picture& picture : loaded) {
+        pictures_.Add(std::move(picture));
+    }
+    return static_cast<int32_t>(loaded.size());
+}
+
+int32_t Simulator::PictureCount() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int32_t>(pictures_.size());
+}
+
+void Simulator::FailCall(int32_t ordinal, int32_t nth, int32_t code) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    failures_.Arm(ordinal, nth, code);
+}
+
+bool Simulator::TakeFailure(int32_t ordinal, int32_t* code) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return failures_.Take(ordinal, code);
+}
+
+// A negative step count means none; an unknown delivery means the calling
+// thread, the plainer of the two.
+void Simulator::SetProgress(int32_t steps, int32_t delivery) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    progressSteps_ = std::max(steps, 0);
+    progressDelivery_ = delivery == SIM_PROGRESS_OWN_THREAD ? SIM_PROGRESS_OWN_THREAD : SIM_PROGRESS_CALLING_THREAD;
+}
+
+// A negative delay means none; an unknown delivery means inside StartCapture.
+void Simulator::SetCaptureDelivery(int32_t delivery, int32_t delayMs) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    captureDelivery_ = (delivery == SIM_CAPTURE_OWN_THREAD || delivery == SIM_CAPTURE_NEVER)
+                           ? delivery
+                           : SIM_CAPTURE_INSIDE_START;
+    captureDelayMs_ = std::max(delayMs, 0);
+}
+
+void Simulator::SetQuirks(const SimQuirks* quirks) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    quirks_ = quirks != nullptr ? *quirks : kQuirksOff;
+}
+
+int32_t Simulator::RegistrationCount(int32_t kind) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return registrations_.count(kind) != 0 ? 1 : 0;
+}
+
+int32_t Simulator::LibraryStarts() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return libraryStarts_;
+}
+
+// ---- the library and the camera -----------------------------------------------
+
+int32_t Simulator::CheckCameraLocked(CameraHandle camera) const noexcept {
+    return camera == kCameraHandle ? kResultOk : kNoCamera;
+}
+
+Picture* Simulator::FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result) {
+    *result = CheckCameraLocked(camera);
+    if (*result != kResultOk) {
+        return nullptr;
+    }
+    Picture* found = pictures_.Find(picture);
+    if (found == nullptr) {
+        *result = kUnknownPicture;
+    }
+    return found;
+}
+
+// The library keeps no state that StartLibrary sets up; the count only lets
+// tests see that starts and stops pair up. The mode is not examined.
+int32_t Simulator::StartLibrary(int32_t /*mode*/) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++libraryStarts_;
+    return kResultOk;
+}
+
+int32_t Simulator::StopLibrary() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --libraryStarts_;
+    return kResultOk;
+}
+
+// `found` is written on every call that gets past the argument test; the
+// device block only when a camera is there.
+int32_t Simulator::FindCamera(int32_t* found, void** deviceBlock) {
+    if (found == nullptr) {
+        return kGeneralFailure;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!found_) {
+        *found = 0;
+        return kResultOk;
+    }
+    if (deviceBlock == nullptr) {
+        return kGeneralFailure;
+    }
+    TaskBlock block = AllocateTaskBlock(sizeof(DeviceBlock));
+    if (!block) {
+        return kNoMemory;
+    }
+    DeviceBlock device{};
+    std::memcpy(device.tag, kDeviceTag, sizeof kDeviceTag);
+    device.camera = kCameraHandle;
+    std::memcpy(block.get(), &device, sizeof device);
+    *deviceBlock = block.release();
+    *found = 1;
+    return kResultOk;
+}
+
+int32_t Simulator::OpenCamera(CameraHandle* camera, void* deviceBlock) {
+    if (camera == nullptr) {
+        return kGeneralFailure;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!found_) {
+        return kNoCamera;
+    }
+    if (!IsDeviceBlock(deviceBlock, kCameraHandle)) {
+        return kGeneralFailure;
+    }
+    *camera = kCameraHandle;
+    return kResultOk;
+}
+
+int32_t Simulator::CloseCamera(CameraHandle camera) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return CheckCameraLocked(camera);
+}
+
+// The listing array is always a task-allocator block the caller then owns,
+// a 0-entry one for an empty camera, unless the listNullArray quirk asks for
+// none. A count override larger than the camera's pictures gets an array as
+// long as the count says, the extra entries 0 (a handle no picture has), so
+// a caller that believes the count reads only memory it was given.
+int32_t Simulator::ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const int32_t result = CheckCameraLocked(camera);
+    if (result != kResultOk) {
+        return result;
+    }
+    if (count == nullptr || handles == nullptr) {
+        return kGeneralFailure;
+    }
+    const std::size_t held = pictures_.size();
+    const int32_t reported =
+        quirks_.listCountOverride != INT32_MIN ? quirks_.listCountOverride : static_cast<int32_t>(held);
+    if (quirks_.listNullArray != 0) {
+        *count = reported;
+        *handles = nullptr;
+        return kResultOk;
+    }
+    const std::size_t entries = std::max<std::size_t>(held, reported > 0 ? static_cast<std::size_t>(reported) : 0);
+    if (entries > SIZE_MAX / sizeof(PictureHandle)) {
+        return kNoMemory;
+    }
+    TaskBlock block = AllocateTaskBlock(entries * sizeof(PictureHandle));
+    if (!block) {
+        return kNoMemory;
+    }
+    auto* array = reinterpret_cast<PictureHandle*>(block.get());
+    pictures_.CopyHandles(array);
+    std::fill(array + held, array + entries, PictureHandle{0});
+    *count = reported;
+    *handles = reinterpret_cast<PictureHandle*>(block.release());
+    return kResultOk;
+}
+
+int32_t Simulator::GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    int32_t result = kResultOk;
+    const Picture* found = FindPictureLocked(camera, picture, &result);
+    if (found == nullptr) {
+        return result;
+    }
+    if (buffer == nullptr) {
+        return kGeneralFailure;
+    }
+    if (quirks_.nameLength >= 0) {
+        std::memset(buffer, 'n', static_cast<std::size_t>(quirks_.nameLength));
+    } else {
+        std::memcpy(buffer, found->name.c_str(), found->name.size() + 1);
+    }
+    return kResultOk;
+}
+
+int32_t Simulator::GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info) {
+    PrepareSampleImages(picture);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    int32_t result = kResultOk;
+    Picture* found = FindPictureLocked(camera, picture, &result);
+    if (found == nullptr) {
+        return result;
+    }
+    if (info == nullptr) {
+        return kGeneralFailure;
+    }
+    TakeSampleImagesLocked(found);
+    *info = found->info;
+    return kResultOk;
+}
+
+// Releasing keeps the picture on the camera and its handle valid: the
+// handle names the picture, and the next listing hands out the same one.
+int32_t Simulator::ReleasePicture(CameraHandle camera, PictureHandle picture) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    int32_t result = kResultOk;
+    FindPictureLocked(camera, picture, &result);
+    return result;
+}
+
+int32_t Simulator::DeletePicture(CameraHandle camera, PictureHandle picture) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    int32_t result = kResultOk;
+    if (FindPictureLocked(camera, picture, &result) == nullptr) {
+        return result;
+    }
+    pictures_.Remove(picture);
+    return kResultOk;
+}
+
+// A kind may be any number; each kind holds one registration, and a new one
+// replaces the one before. Removing a kind that has none succeeds.
+int32_t Simulator::RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
+                                        void* userData) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const int32_t result = CheckCameraLocked(camera);
+    if (result != kResultOk) {
+        return result;
+    }
+    if (callback == nullptr) {
+        return kGeneralFailure;
+    }
+    registrations_[kind] = Registration{callback, userData};
+    return kResultOk;
+}
+
+int32_t Simulator::UnregisterNotification(CameraHandle camera, int32_t kind) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const int32_t result = CheckCameraLocked(camera);
+    if (result != kResultOk) {
+        return result;
+    }
+    registrations_.erase(kind);
+    return kResultOk;
+}
+
+}  // namespace simcam

@@ -1,0 +1,145 @@
+// The simulated camera library: one camera and everything the library keeps
+// about it. The exported operations (library_operations.cpp) and the control
+// interface (control_exports.cpp) are thin shells over this object; failure
+// injection and the call log are applied by the shells, the work is here.
+//
+// Threads. Every member may be called from any thread. One mutex guards the
+// state; it is never held while a client's callback runs, so a callback may
+// call back into the library (as GetTransferProgress from a progress
+// notification) and may even reset it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "call_log.h"
+#include "digitacam.h"
+#include "failure_plan.h"
+#include "picture_store.h"
+#include "sim_threads.h"
+#include "simcam_control.h"
+
+namespace simcam {
+
+// The one camera's handle: fixed, and valid for as long as the library is
+// loaded (the simulator models no open or closed state of the camera).
+constexpr CameraHandle kCameraHandle = 51729;
+
+// The first progress token; tokens rise from here and are never reused.
+// They are far from the picture handles, so a caller that mixes the two up
+// is refused rather than served.
+constexpr uint32_t kFirstProgressToken = 0x40000001;
+
+// Progress notifications per read after a reset.
+constexpr int32_t kDefaultProgressSteps = 4;
+
+class Simulator {
+public:
+    // The simulator, holding the default sample camera on first use.
+    static Simulator& Instance() noexcept;
+
+    // The operations' work. Results are library codes (library_codes.h).
+    int32_t FindCamera(int32_t* found, void** deviceBlock);
+    int32_t OpenCamera(CameraHandle* camera, void* deviceBlock);
+    int32_t CloseCamera(CameraHandle camera);
+    int32_t ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
+                            uint32_t* size);
+    int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
+    int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
+    int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback, void* userData);
+    int32_t UnregisterNotification(CameraHandle camera, int32_t kind);
+    int32_t StartCapture(CameraHandle camera, const CaptureParams* params);
+    int32_t DeletePicture(CameraHandle camera, PictureHandle picture);
+    int32_t GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info);
+    int32_t ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
+    int32_t GetTransferProgress(uint32_t eventData, TransferProgress* progress);
+    int32_t GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
+    int32_t StartLibrary(int32_t mode);
+    int32_t StopLibrary();
+
+    // Counts one call of the operation; true, with its code, when that call
+    // is armed to fail.
+    bool TakeFailure(int32_t ordinal, int32_t* code);
+    CallLog& log() noexcept { return log_; }
+
+    // The control interface (simcam_control.h says what each does).
+    void Reset();
+    void SetCameraFound(bool found);
+    void ClearPictures();
+    PictureHandle AddPicture(const SimPicture& picture);
+    int32_t LoadFolder(const char* folder);
+    int32_t PictureCount();
+    void FailCall(int32_t ordinal, int32_t nth, int32_t code);
+    void SetProgress(int32_t steps, int32_t delivery);
+    void SetCaptureDelivery(int32_t delivery, int32_t delayMs);
+    void SendCaptured(int32_t delayMs);
+    void WaitIdle() { threads_.WaitIdle(); }
+    void SetQuirks(const SimQuirks* quirks);
+    int32_t RegistrationCount(int32_t kind);
+    int32_t LibraryStarts();
+
+private:
+    struct Registration {
+        NotificationCallback callback;
+        void* userData;
+    };
+
+    Simulator() = default;
+
+    int32_t CheckCameraLocked(CameraHandle camera) const noexcept;
+    // The picture, or null with *result set to the code to answer.
+    Picture* FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result);
+    // The next picture of the camera's numbering, showing the next sample
+    // image; its images are drawn when first needed (TakeSampleImagesLocked).
+    Picture NextSamplePictureLocked(const SYSTEMTIME& time);
+    // Draws the sample image the picture shows, outside the lock, before its
+    // data or record is first handed out: a caller that never looks at a
+    // sample's data or record (most tests put their own pictures on the
+    // camera) never pays for the drawing.
+    void PrepareSampleImages(PictureHandle picture);
+    static void TakeSampleImagesLocked(Picture* picture);
+
+    // Copies `available` bytes of `source` into `block` in `steps` rising
+    // portions, with one progress notification after each. Returns the first
+    // nonzero callback result (the read is cancelled), or 0.
+    int32_t Transfer(const PictureBytes& source, uint32_t available, uint32_t reported, int32_t steps,
+                     unsigned char* block, std::vector<uint32_t>* tokens);
+    int32_t NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens);
+    void ForgetTokens(const std::vector<uint32_t>& tokens);
+
+    // Delivers the captured notification for `picture` unless a reset has
+    // come since `generation`; the second waits `delayMs` first (a reset cuts
+    // the wait short and cancels the delivery).
+    void DeliverCaptured(PictureHandle picture, uint64_t generation);
+    void DeliverCapturedLater(PictureHandle picture, int32_t delayMs, uint64_t generation);
+
+    std::mutex mutex_;
+    std::condition_variable resetSignal_;
+    uint64_t generation_ = 0;
+
+    bool found_ = true;
+    PictureStore pictures_;
+    uint32_t nextSampleNumber_ = 1;
+    SimQuirks quirks_{};
+    FailurePlan failures_;
+    int32_t progressSteps_ = kDefaultProgressSteps;
+    int32_t progressDelivery_ = SIM_PROGRESS_CALLING_THREAD;
+    int32_t captureDelivery_ = SIM_CAPTURE_INSIDE_START;
+    int32_t captureDelayMs_ = 0;
+    std::map<int32_t, Registration> registrations_;
+    // The array GetCapturedPictures hands over: it stays the library's, so
+    // it lives as long as the library.
+    PictureHandle captured_[1] = {};
+    int32_t capturedCount_ = 0;
+    std::map<uint32_t, TransferProgress> progress_;
+    uint32_t nextToken_ = kFirstProgressToken;
+    int32_t libraryStarts_ = 0;
+
+    CallLog log_;
+    SimThreads threads_;
+};
+
+}  // namespace simcam

@@ -1,0 +1,111 @@
+#include "thumbnail.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "bmp_file.h"
+#include "gdiplus_session.h"
+
+namespace simcam {
+
+namespace {
+
+// A COM stream over a copy of the bytes, as GDI+ decodes from streams.
+IStream* StreamOver(const uint8_t* data, std::size_t size) {
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+        return nullptr;
+    }
+    ULONG written = 0;
+    const LARGE_INTEGER start{};
+    if (FAILED(stream->Write(data, static_cast<ULONG>(size), &written)) || written != size ||
+        FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+        stream->Release();
+        return nullptr;
+    }
+    return stream;
+}
+
+}  // namespace
+
+void FitThumbnail(uint32_t width, uint32_t height, uint32_t* fitWidth, uint32_t* fitHeight) noexcept {
+    if (width == 0 || height == 0) {
+        *fitWidth = kThumbnailWidth;
+        *fitHeight = kThumbnailHeight;
+        return;
+    }
+    const uint64_t w = width;
+    const uint64_t h = height;
+    if (w * kThumbnailHeight >= h * kThumbnailWidth) {
+        *fitWidth = kThumbnailWidth;
+        *fitHeight = static_cast<uint32_t>(std::max<uint64_t>(1, (h * kThumbnailWidth + w / 2) / w));
+    } else {
+        *fitHeight = kThumbnailHeight;
+        *fitWidth = static_cast<uint32_t>(std::max<uint64_t>(1, (w * kThumbnailHeight + h / 2) / h));
+    }
+}
+
+std::vector<uint8_t> ThumbnailOfBitmap(Gdiplus::Bitmap& image) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    FitThumbnail(image.GetWidth(), image.GetHeight(), &width, &height);
+
+    Gdiplus::Bitmap scaled(static_cast<INT>(width), static_cast<INT>(height), PixelFormat24bppRGB);
+    if (scaled.GetLastStatus() != Gdiplus::Ok) {
+        return {};
+    }
+    {
+        Gdiplus::Graphics graphics(&scaled);
+        graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        if (graphics.DrawImage(&image, 0, 0, static_cast<INT>(width), static_cast<INT>(height)) != Gdiplus::Ok) {
+            return {};
+        }
+    }
+    return BmpOfBitmap(scaled);
+}
+
+std::vector<uint8_t> BmpOfBitmap(Gdiplus::Bitmap& bitmap) {
+    const UINT width = bitmap.GetWidth();
+    const UINT height = bitmap.GetHeight();
+    const Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData pixels{};
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &pixels) != Gdiplus::Ok) {
+        return {};
+    }
+    std::vector<uint8_t> bmp;
+    if (pixels.Stride > 0) {
+        bmp = MakeBmpFile(width, height, static_cast<const uint8_t*>(pixels.Scan0), static_cast<uint32_t>(pixels.Stride));
+    }
+    bitmap.UnlockBits(&pixels);
+    return bmp;
+}
+
+Thumbnail ThumbnailOfImageFile(const uint8_t* data, std::size_t size) {
+    Thumbnail result;
+    if (size != 0 && GdiplusReady()) {
+        if (IStream* stream = StreamOver(data, size)) {
+            {
+                Gdiplus::Bitmap image(stream);
+                if (image.GetLastStatus() == Gdiplus::Ok && image.GetWidth() != 0 && image.GetHeight() != 0) {
+                    result.bmp = ThumbnailOfBitmap(image);
+                    if (!result.bmp.empty()) {
+                        result.imageWidth = image.GetWidth();
+                        result.imageHeight = image.GetHeight();
+                    }
+                }
+            }
+            stream->Release();
+        }
+    }
+    if (result.bmp.empty()) {
+        result.bmp = PlaceholderBmp();
+    }
+    return result;
+}
+
+}  // namespace simcam
