@@ -49,16 +49,21 @@ protected:
     bool IndexValid(int32_t index) {
         DCP_FileInfo* record = nullptr;
         const DCP_Status status = plugin.GetFileInfo(connection, index, 0, &record);
-        if (record != nullptr) EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
+        if (record != nullptr) {
+            EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
+        }
         return status != DCP_BAD_PARAM;
     }
 
-    // The handle the connection holds at an index, seen in the info query.
+    // The handle the connection holds at an index, seen in the info query
+    // (which the library may refuse, for a deleted picture).
     PictureHandle HandleAt(int32_t index) {
         ClearLog();
         DCP_FileInfo* record = nullptr;
-        EXPECT_EQ(plugin.GetFileInfo(connection, index, 0, &record), DCP_OK);
-        if (record != nullptr) EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
+        EXPECT_NE(plugin.GetFileInfo(connection, index, 0, &record), DCP_BAD_PARAM);
+        if (record != nullptr) {
+            EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
+        }
         const std::vector<std::string> log = Log();
         if (log.size() != 1) return 0;
         const std::string prefix = "GetPictureInfo(" + std::to_string(camera) + ", ";
@@ -132,17 +137,15 @@ TEST_F(CaptureTest, ACaptureOnAnEmptyTableTakesIndexOne) {
     EXPECT_EQ(result.index, 1);
     ASSERT_NE(result.record, nullptr);
     const PictureHandle captured = CapturedHandle();
-    const std::vector<std::string> log = Log();
-    const std::vector<std::string> expected = {
-        "RegisterNotification(" + std::to_string(camera) + ", 1, null) -> 0",
-        Call("StartCapture", {camera, 0, 0, 0, 1}, 0),
-    };
-    ASSERT_GE(log.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 2), expected);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
-              (std::vector<std::string>{Call("GetCapturedPictures", {camera}, 0),
-                                        Call("GetPictureName", {camera, captured}, 0),
-                                        Call("GetPictureInfo", {camera, captured}, 0)}));
+    // The notification arrives inside StartCapture, so its line comes first.
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "RegisterNotification(" + std::to_string(camera) + ", 1, null) -> 0",
+                         Call("notify", {CAMERA_EVENT_CAPTURED, captured}, 0),
+                         Call("StartCapture", {camera, 0, 0, 0, 1}, 0),
+                         Call("GetCapturedPictures", {camera}, 0),
+                         Call("GetPictureName", {camera, captured}, 0),
+                         Call("GetPictureInfo", {camera, captured}, 0),
+                     }));
 
     const DCP_FileInfo& record = *result.record;
     ASSERT_NE(record.name, nullptr);

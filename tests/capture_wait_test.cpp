@@ -49,7 +49,9 @@ TEST(CaptureWaitTest, ANotificationFromAnotherThreadEndsTheWait) {
 }
 
 TEST(CaptureWaitTest, OtherKindsLeaveTheFlagAlone) {
-    for (int32_t kind : {0, 2, 6, 8, -1}) EXPECT_EQ(tessaly::NotificationCallback(kind, 0, nullptr), 0);
+    for (int32_t kind : {0, 2, 6, 8, -1}) {
+        EXPECT_EQ(tessaly::NotificationCallback(kind, 0, nullptr), 0);
+    }
     EXPECT_FALSE(tessaly::CaptureDone());
 }
 
@@ -66,7 +68,9 @@ protected:
     }
     void TearDown() override {
         SimCam_WaitIdle();
-        if (connection != nullptr) EXPECT_EQ(DCP_Disconnect(connection), DCP_OK);
+        if (connection != nullptr) {
+            EXPECT_EQ(DCP_Disconnect(connection), DCP_OK);
+        }
     }
 
     static bool Logged(const char* prefix) {

@@ -104,11 +104,14 @@ TEST_P(DeliveryTest, ThePictureArrivesWholeWithARisingSequenceOfReports) {
         EXPECT_EQ(reports[i].user, kUser);
         EXPECT_EQ(reports[i].fullScale, 100u);
         EXPECT_LE(reports[i].percent, 100u);
-        if (i > 0) EXPECT_GT(reports[i].percent, reports[i - 1].percent);
-        if (GetParam().delivery == SIM_PROGRESS_OWN_THREAD)
+        if (i > 0) {
+            EXPECT_GT(reports[i].percent, reports[i - 1].percent);
+        }
+        if (GetParam().delivery == SIM_PROGRESS_OWN_THREAD) {
             EXPECT_NE(reports[i].thread, GetCurrentThreadId());
-        else
+        } else {
             EXPECT_EQ(reports[i].thread, GetCurrentThreadId());
+        }
     }
 
     const std::vector<std::string> log = Log();
@@ -179,7 +182,8 @@ TEST_F(TransferTest, TheHostsAnswerGoesBackToTheLibrary) {
     std::vector<uint8_t> buffer = BufferFor(1);
     const DCP_FileTransfer transfer = TransferInto(buffer);
 
-    static_cast<void>(plugin.GetFile(connection, 1, &transfer));
+    // The library stops the read on that answer; its code stays with the plug-in.
+    EXPECT_EQ(plugin.GetFile(connection, 1, &transfer), DCP_ERROR);
     EXPECT_EQ(NotifyResults(), std::vector<std::string>{"9"});
     EXPECT_EQ(Reports().size(), 1u);
     EXPECT_EQ(SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS), 0);
@@ -192,7 +196,7 @@ TEST_F(TransferTest, AFailedProgressQueryGoesBackToTheLibraryAndSkipsTheHost) {
     std::vector<uint8_t> buffer = BufferFor(1);
     const DCP_FileTransfer transfer = TransferInto(buffer);
 
-    static_cast<void>(plugin.GetFile(connection, 1, &transfer));
+    EXPECT_EQ(plugin.GetFile(connection, 1, &transfer), DCP_ERROR);
     const std::vector<std::string> results = NotifyResults();
     ASSERT_GE(results.size(), 2u);
     EXPECT_EQ(results[0], "0");
