@@ -4,7 +4,10 @@
 // appends it to the picture table.
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <climits>
+#include <cstring>
 
 #include "camera_fixture.h"
 #include "malloc_spy.h"
@@ -398,6 +401,52 @@ TEST_F(CaptureTest, EveryBlockIsReleasedOnceByItsOwner) {
     ASSERT_EQ(plugin.TakePicture(connection, &failed), DCP_ERROR);
     EXPECT_EQ(plugin.FreeFileInfo(failed.record), DCP_OK);
     ASSERT_EQ(plugin.DeleteFile(connection, 1), DCP_OK);
+
+    SimCam_WaitIdle();
+    Disconnect();
+    EXPECT_EQ(spy.LiveBlocks(), 0u);
+    EXPECT_EQ(spy.DoubleReleases(), 0u);
+}
+
+int32_t __stdcall RecordPercent(uint32_t user, uint32_t percent, uint32_t /*fullScale*/) {
+    reinterpret_cast<std::vector<uint32_t>*>(static_cast<uintptr_t>(user))->push_back(percent);
+    return 0;
+}
+
+// A host's whole session: list, read information and a thumbnail, download
+// with progress, delete one picture, capture two, disconnect; nothing is left.
+TEST_F(CaptureTest, AHostSessionLeavesNothingBehind) {
+    MallocSpy spy;
+    ASSERT_TRUE(spy.Registered());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    DCP_DirInfo* listing = nullptr;
+    ASSERT_EQ(plugin.GetDirInfo(connection, "\\", &listing), DCP_OK);
+    ASSERT_EQ(listing->count, 3);
+
+    DCP_FileInfo* info = nullptr;
+    ASSERT_EQ(plugin.GetFileInfo(connection, 2, DCP_FLAG_THUMBNAIL, &info), DCP_OK);
+    ASSERT_NE(info->thumbnail, nullptr);
+    EXPECT_EQ(std::memcmp(info->thumbnail, pictures[1].thumbnail.data(), pictures[1].thumbnail.size()), 0);
+    std::vector<uint8_t> buffer(info->size);
+    CoTaskMemFree(info->thumbnail);
+    EXPECT_EQ(plugin.FreeFileInfo(info), DCP_OK);
+
+    SimCam_SetProgress(4, SIM_PROGRESS_OWN_THREAD);
+    std::vector<uint32_t> percents;
+    const DCP_FileTransfer transfer = {0, buffer.data(), &RecordPercent,
+                                       static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&percents))};
+    ASSERT_EQ(plugin.GetFile(connection, 2, &transfer), DCP_OK);
+    EXPECT_EQ(buffer, pictures[1].image);
+    EXPECT_EQ(percents, (std::vector<uint32_t>{25, 50, 75, 100}));
+
+    EXPECT_EQ(plugin.DeleteFile(connection, 1), DCP_OK);
+    for (int32_t expectedIndex : {4, 5}) {
+        DCP_CaptureResult result = Untouched();
+        ASSERT_EQ(plugin.TakePicture(connection, &result), DCP_OK);
+        EXPECT_EQ(result.index, expectedIndex);
+        EXPECT_EQ(plugin.FreeFileInfo(result.record), DCP_OK);
+    }
+    EXPECT_EQ(plugin.FreeDirInfo(listing), DCP_OK);
 
     SimCam_WaitIdle();
     Disconnect();
