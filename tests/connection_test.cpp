@@ -1,0 +1,370 @@
+// DCP_Connect and DCP_Disconnect through the loaded module and the simulated
+// camera library: argument checks, the wait cursor, the order of the library
+// calls, and every block released once.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_fixture.h"
+#include "malloc_spy.h"
+
+namespace {
+
+// ---- Watching the module's cursor calls ------------------------------------
+//
+// The module's USER32 imports of LoadCursorA and SetCursor are pointed at
+// recorders for the test, so the test sees each cursor step and how far the
+// camera library's log had come when it happened.
+
+struct CursorStep {
+    bool load;          // LoadCursorA, else SetCursor
+    HINSTANCE module;   // LoadCursorA's module
+    LPCSTR name;        // LoadCursorA's name
+    HCURSOR cursor;     // SetCursor's argument, or what LoadCursorA gave
+    size_t logLines;    // calls in the library's log at that moment
+};
+
+std::vector<CursorStep> g_steps;
+decltype(&LoadCursorA) g_realLoadCursor = nullptr;
+decltype(&SetCursor) g_realSetCursor = nullptr;
+
+size_t LogLines() {
+    char probe[1];
+    const int32_t length = SimCam_ReadLog(probe, sizeof probe);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SimCam_ReadLog(&text[0], length + 1);
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+HCURSOR WINAPI RecordLoadCursor(HINSTANCE module, LPCSTR name) {
+    const HCURSOR cursor = g_realLoadCursor(module, name);
+    g_steps.push_back({true, module, name, cursor, LogLines()});
+    return cursor;
+}
+
+HCURSOR WINAPI RecordSetCursor(HCURSOR cursor) {
+    g_steps.push_back({false, nullptr, nullptr, cursor, LogLines()});
+    return g_realSetCursor(cursor);
+}
+
+// Points one by-name import of `module` at `replacement`; returns the
+// function it pointed at before, or null when there is no such import.
+void* PatchImport(HMODULE module, const char* dll, const char* function, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         entry->Name != 0; ++entry) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) continue;
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
+            void* previous = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<DWORD_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+            return previous;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Fixture -----------------------------------------------------------------
+
+// The camera fixture with the task allocator watched from after DCP_Init to
+// the end: whatever the test did, every block must be gone by then, and none
+// released twice.
+class ConnectionTest : public CameraFixture {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CameraFixture::SetUp());
+        spy = std::make_unique<MallocSpy>();
+        ASSERT_TRUE(spy->Registered());
+        ClearLog();
+    }
+    void TearDown() override {
+        CameraFixture::TearDown();
+        EXPECT_EQ(spy->LiveBlocks(), 0u) << "blocks left unreleased";
+        EXPECT_EQ(spy->DoubleReleases(), 0u);
+        spy.reset();
+    }
+
+    // From here on the module's cursor calls are recorded, and the cursor the
+    // test made current is `previous`.
+    void WatchCursor() {
+        g_steps.clear();
+        previous = LoadCursorA(nullptr, IDC_CROSS);
+        SetCursor(previous);
+        Redirect("LoadCursorA", reinterpret_cast<void*>(&RecordLoadCursor), &g_realLoadCursor);
+        Redirect("SetCursor", reinterpret_cast<void*>(&RecordSetCursor), &g_realSetCursor);
+        ASSERT_NE(g_realLoadCursor, nullptr);
+        ASSERT_NE(g_realSetCursor, nullptr);
+    }
+
+    // Points the module's import at `recorder`, keeping the real function
+    // (an import already redirected keeps the one found the first time).
+    template <typename Fn>
+    void Redirect(const char* function, void* recorder, Fn* real) {
+        void* found = PatchImport(plugin.module, "USER32.dll", function, recorder);
+        if (found != recorder) *real = reinterpret_cast<Fn>(found);
+    }
+
+    // The wait cursor went up before the first library call and the previous
+    // one came back after the last (`lastLine` calls in the log by then).
+    void ExpectWaitCursorAround(size_t lastLine) {
+        ASSERT_EQ(g_steps.size(), 3u);
+        EXPECT_TRUE(g_steps[0].load);
+        EXPECT_EQ(g_steps[0].module, nullptr);
+        EXPECT_EQ(g_steps[0].name, IDC_WAIT);
+        EXPECT_FALSE(g_steps[1].load);
+        EXPECT_EQ(g_steps[1].cursor, g_steps[0].cursor);
+        EXPECT_EQ(g_steps[1].logLines, 0u);
+        EXPECT_FALSE(g_steps[2].load);
+        EXPECT_EQ(g_steps[2].cursor, previous);
+        EXPECT_EQ(g_steps[2].logLines, lastLine);
+        EXPECT_EQ(GetCursor(), previous);
+    }
+
+    std::string Cam(const char* operation, long long result = 0) const { return Call(operation, {camera}, result); }
+
+    std::unique_ptr<MallocSpy> spy;
+    HCURSOR previous = nullptr;
+};
+
+const char kStartLibrary[] = "StartLibrary(1) -> 0";
+const char kFindCamera[] = "FindCamera() -> 0";
+const char kOpenCamera[] = "OpenCamera() -> 0";
+const char kStopLibrary[] = "StopLibrary() -> 0";
+
+// ---- DCP_Connect -----------------------------------------------------------------
+
+TEST(ConnectBeforeInitTest, IsRefusedWithoutTouchingTheLibrary) {
+    PluginUnderTest plugin;
+    ASSERT_TRUE(plugin.Load());
+    SimCam_Reset();
+    DCP_ConnectParams params = {};
+    auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
+    CameraConnection* connection = untouched;
+    EXPECT_EQ(plugin.Connect(&params, &connection), DCP_ERROR);
+    EXPECT_EQ(connection, untouched);
+    char log[4] = {};
+    EXPECT_EQ(SimCam_ReadLog(log, sizeof log), 0);
+    plugin.Unload();
+}
+
+struct BadConnect {
+    const char* what;
+    bool nullParams;
+    bool nullOut;
+    int32_t mode;
+};
+
+void PrintTo(const BadConnect& c, std::ostream* os) { *os << c.what; }
+
+class BadConnectTest : public ConnectionTest, public ::testing::WithParamInterface<BadConnect> {};
+
+TEST_P(BadConnectTest, IsRefusedBeforeAnyCursorChangeOrLibraryCall) {
+    ASSERT_NO_FATAL_FAILURE(WatchCursor());
+    const BadConnect& c = GetParam();
+    DCP_ConnectParams params = {};
+    params.connectMode = c.mode;
+    auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
+    CameraConnection* out = untouched;
+    EXPECT_EQ(plugin.Connect(c.nullParams ? nullptr : &params, c.nullOut ? nullptr : &out), DCP_BAD_PARAM);
+    EXPECT_EQ(out, untouched);
+    EXPECT_TRUE(g_steps.empty());
+    EXPECT_EQ(GetCursor(), previous);
+    EXPECT_TRUE(Log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, BadConnectTest,
+                         ::testing::Values(BadConnect{"null record", true, false, 0},
+                                           BadConnect{"null out-pointer", false, true, 0},
+                                           BadConnect{"mode -1", false, false, -1},
+                                           BadConnect{"mode 3", false, false, 3},
+                                           BadConnect{"mode INT32_MIN", false, false, INT32_MIN},
+                                           BadConnect{"mode INT32_MAX", false, false, INT32_MAX}));
+
+class ConnectModeTest : public ConnectionTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(ConnectModeTest, OpensTheCameraUnderTheWaitCursor) {
+    ASSERT_NO_FATAL_FAILURE(WatchCursor());
+    DCP_ConnectParams params = {};
+    std::memset(params.unused, 0xA5, sizeof params.unused);  // never read
+    params.connectMode = GetParam();
+    ASSERT_EQ(plugin.Connect(&params, &connection), DCP_OK);
+    ASSERT_NE(connection, nullptr);
+    camera = SimCam_CameraHandle();
+
+    EXPECT_EQ(Log(), (std::vector<std::string>{kStartLibrary, kFindCamera, kOpenCamera}));
+    ExpectWaitCursorAround(3);
+    EXPECT_EQ(SimCam_LibraryStarts(), 1);
+    // Only the connection itself is left: the device block went back.
+    EXPECT_EQ(spy->LiveBlocks(), 1u);
+    EXPECT_TRUE(spy->IsLive(connection));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ConnectModeTest, ::testing::Values(0, 1, 2));
+
+TEST_F(ConnectionTest, NoCameraFoundIsAnErrorWithTheCursorRestored) {
+    SimCam_SetCameraFound(0);
+    ASSERT_NO_FATAL_FAILURE(WatchCursor());
+    DCP_ConnectParams params = {};
+    auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
+    CameraConnection* out = untouched;
+    EXPECT_EQ(plugin.Connect(&params, &out), DCP_ERROR);
+    EXPECT_EQ(out, untouched);
+    EXPECT_EQ(Log(), (std::vector<std::string>{kStartLibrary, kFindCamera}));
+    ExpectWaitCursorAround(2);
+    EXPECT_EQ(SimCam_LibraryStarts(), 1);  // left started, as a library expects
+}
+
+TEST_F(ConnectionTest, AFreshConnectionAcceptsNoPictureIndex) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ClearLog();
+    for (int32_t index : {0, 1, -1, 3}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(plugin.DeleteFile(connection, index), DCP_BAD_PARAM);
+        DCP_FileInfo* record = nullptr;
+        EXPECT_EQ(plugin.GetFileInfo(connection, index, 0, &record), DCP_BAD_PARAM);
+        EXPECT_EQ(record, nullptr);
+    }
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ConnectionTest, EachConnectionIsItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    CameraConnection* second = nullptr;
+    DCP_ConnectParams params = {};
+    ASSERT_EQ(plugin.Connect(&params, &second), DCP_OK);
+    ASSERT_NE(second, connection);
+    // The second one has listed nothing yet.
+    EXPECT_EQ(plugin.DeleteFile(second, 1), DCP_BAD_PARAM);
+    ClearLog();
+    EXPECT_EQ(plugin.Disconnect(second), DCP_OK);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Cam("CloseCamera"), kStopLibrary}));
+}
+
+// ---- DCP_Disconnect ----------------------------------------------------------------
+
+TEST_F(ConnectionTest, DisconnectRefusesANullHandle) {
+    EXPECT_EQ(plugin.Disconnect(nullptr), DCP_BAD_PARAM);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ConnectionTest, DisconnectWithAnEmptyTableClosesAndStops) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ClearLog();
+    CameraConnection* open = connection;
+    connection = nullptr;
+    EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Cam("CloseCamera"), kStopLibrary}));
+    EXPECT_EQ(SimCam_LibraryStarts(), 0);
+}
+
+TEST_F(ConnectionTest, DisconnectReleasesEveryPictureInTableOrderFirst) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    CameraConnection* open = connection;
+    connection = nullptr;
+    EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Call("ReleasePicture", {camera, handles[0]}, 0),
+                                               Call("ReleasePicture", {camera, handles[1]}, 0),
+                                               Call("ReleasePicture", {camera, handles[2]}, 0),
+                                               Cam("CloseCamera"), kStopLibrary}));
+}
+
+TEST_F(ConnectionTest, FailedReleasesDoNotStopTheDisconnect) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    SimCam_FailCall(11, 1, -1013);
+    SimCam_FailCall(11, 2, -1013);
+    CameraConnection* open = connection;
+    connection = nullptr;
+    EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Call("ReleasePicture", {camera, handles[0]}, -1013),
+                                               Call("ReleasePicture", {camera, handles[1]}, -1013),
+                                               Call("ReleasePicture", {camera, handles[2]}, 0),
+                                               Cam("CloseCamera"), kStopLibrary}));
+}
+
+TEST_F(ConnectionTest, AFailedCloseIsAnErrorThatLeavesTheLibraryStarted) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    SimCam_FailCall(4, 1, -1014);
+    CameraConnection* open = connection;
+    connection = nullptr;
+    EXPECT_EQ(plugin.Disconnect(open), DCP_ERROR);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log.back(), Cam("CloseCamera", -1014));
+    EXPECT_EQ(SimCam_LibraryStarts(), 1);
+    // The connection and its table are released all the same (TearDown's
+    // leak check).
+}
+
+// ---- Out of memory ---------------------------------------------------------------
+
+// Every allocation a connect makes, the module's and the library's, is made
+// to fail in turn: the call may only fail cleanly, leaving no connection,
+// the cursor restored and nothing unreleased.
+TEST_F(ConnectionTest, ConnectSurvivesEachAllocationFailing) {
+    DCP_ConnectParams params = {};
+    const size_t before = spy->Allocations();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const size_t allocations = spy->Allocations() - before;
+    ASSERT_GE(allocations, 1u);
+    Disconnect();
+
+    for (size_t nth = 1; nth <= allocations; ++nth) {
+        SCOPED_TRACE("allocation " + std::to_string(nth) + " of " + std::to_string(allocations));
+        SimCam_Reset();
+        ASSERT_NO_FATAL_FAILURE(WatchCursor());
+        spy->FailAllocation(nth);
+        auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
+        CameraConnection* out = untouched;
+        const DCP_Status status = plugin.Connect(&params, &out);
+        EXPECT_TRUE(spy->FailureHappened());
+        EXPECT_EQ(GetCursor(), previous);
+        if (status == DCP_OK) {
+            // A library that coped with its own shortage: a sound connection.
+            EXPECT_EQ(plugin.Disconnect(out), DCP_OK);
+        } else {
+            EXPECT_EQ(status, DCP_ERROR);
+            EXPECT_EQ(out, untouched);
+        }
+        EXPECT_EQ(spy->LiveBlocks(), 0u);
+        EXPECT_EQ(spy->DoubleReleases(), 0u);
+    }
+}
+
+TEST_F(ConnectionTest, NoMemoryForTheConnectionIsAnError) {
+    // The connection is the module's one allocation, made after the library
+    // has handed over the device block: failing the last allocation of a
+    // connect hits it.
+    DCP_ConnectParams params = {};
+    const size_t before = spy->Allocations();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const size_t allocations = spy->Allocations() - before;
+    Disconnect();
+    SimCam_Reset();
+    ClearLog();
+
+    spy->FailAllocation(allocations);
+    CameraConnection* out = nullptr;
+    EXPECT_EQ(plugin.Connect(&params, &out), DCP_ERROR);
+    EXPECT_EQ(out, nullptr);
+    // The camera was never opened, and the device block went back (TearDown).
+    EXPECT_EQ(Log(), (std::vector<std::string>{kStartLibrary, kFindCamera}));
+}
+
+}  // namespace
