@@ -26,6 +26,8 @@ public:
 
     // The picture listing; null after a failure (reported). Released with ReleaseListing.
     DCP_DirInfo* List();
+    // Open() then List(): what every command on pictures starts with.
+    DCP_DirInfo* OpenAndList() { return Open() ? List() : nullptr; }
     void ReleaseListing(DCP_DirInfo* listing) const;
 
 private:

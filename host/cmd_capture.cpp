@@ -15,9 +15,8 @@ int RunCapture(const PluginModule& module, const Args& args) {
         return kExitFailed;
     }
     CameraSession session(module);
-    if (!session.Open()) return kExitFailed;
     // List first, so that the new pictures' indices follow the camera's own.
-    Listing listing(session, session.List());
+    Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
 
     for (int i = 0; i < count; ++i) {

@@ -7,8 +7,7 @@
 int RunDelete(const PluginModule& module, const Args& args) {
     if (args.size() != 1) return UsageError("delete takes one picture index, e.g. 'delete 2'");
     CameraSession session(module);
-    if (!session.Open()) return kExitFailed;
-    Listing listing(session, session.List());
+    Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
     int index = 0;
     if (!PictureIndexFromArg(args[0], *listing.operator->(), &index)) return kExitFailed;

@@ -26,8 +26,7 @@ int RunGet(const PluginModule& module, const Args& args) {
     }
 
     CameraSession session(module);
-    if (!session.Open()) return kExitFailed;
-    Listing listing(session, session.List());
+    Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
     int index = 0;
     if (!PictureIndexFromArg(positional[0], *listing.operator->(), &index)) return kExitFailed;

@@ -6,8 +6,7 @@
 int RunList(const PluginModule& module, const Args& args) {
     if (!args.empty()) return UsageError("list takes no arguments");
     CameraSession session(module);
-    if (!session.Open()) return kExitFailed;
-    Listing listing(session, session.List());
+    Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
     if (listing->count == 0) std::printf("The camera holds no pictures.\n");
     for (int32_t i = 0; i < listing->count; ++i) {

@@ -25,8 +25,7 @@ int RunPictureInfo(const PluginModule& module, const Args& args) {
     }
 
     CameraSession session(module);
-    if (!session.Open()) return kExitFailed;
-    Listing listing(session, session.List());
+    Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
     int index = 0;
     if (!PictureIndexFromArg(indexArg, *listing.operator->(), &index)) return kExitFailed;

@@ -69,8 +69,7 @@ int RunPull(const PluginModule& module, const Args& args) {
     SetConsoleCtrlHandler(StopOnCtrlC, TRUE);
 
     CameraSession session(module);
-    if (!session.Open()) return kExitFailed;
-    Listing listing(session, session.List());
+    Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
 
     const int32_t count = listing->count;

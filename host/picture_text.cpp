@@ -16,7 +16,7 @@ std::string FormatTime(const FILETIME& time) {
 }
 
 void PrintPictureRecord(const DCP_FileInfo& record) {
-    std::printf("  name        %s\n", record.name ? record.name : "(none)");
+    if (record.name != nullptr) std::printf("  name        %s\n", record.name);
     std::printf("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
     std::printf("  time        %s\n", FormatTime(record.time).c_str());
     std::printf("  attributes  0x%08lx 0x%08lx 0x%08lx\n", static_cast<unsigned long>(record.attr1),

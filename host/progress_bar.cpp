@@ -1,6 +1,20 @@
 #include "progress_bar.h"
 
+#include <windows.h>
+
 #include <cstdio>
+
+namespace {
+// Redrawing in place only makes sense on a console; into a file or a pipe
+// the bar is written once, when it ends.
+bool StderrIsConsole() {
+    static const bool console = [] {
+        DWORD mode = 0;
+        return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    }();
+    return console;
+}
+}  // namespace
 
 std::atomic<bool> ProgressBar::interrupted{false};
 
@@ -14,6 +28,7 @@ int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, u
 }
 
 void ProgressBar::Draw(uint32_t percent) {
+    if (!StderrIsConsole()) return;
     constexpr int kWidth = 30;
     const uint32_t shown = percent > 100 ? 100 : percent;
     const int filled = static_cast<int>(shown * kWidth / 100);
@@ -26,6 +41,12 @@ void ProgressBar::Draw(uint32_t percent) {
 }
 
 void ProgressBar::Finish(const char* word) {
+    if (!StderrIsConsole()) {
+        std::fprintf(stderr, "%-24.24s %u%% after %d progress reports, %s\n", label_.c_str(),
+                     static_cast<unsigned>(last_.load()), reports_.load(), word);
+        std::fflush(stderr);
+        return;
+    }
     if (!drawn_) Draw(0);
     std::fprintf(stderr, " %s\n", word);
     std::fflush(stderr);
