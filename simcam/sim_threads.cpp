@@ -54,6 +54,7 @@ bool SimThreads::Start(std::function<void()> work) {
     const std::lock_guard<std::mutex> lock(mutex_);
     // Ten thousand captures in a row must not pile up ten thousand handles.
     CloseEndedLocked();
+    // Room first: once the thread runs, keeping its handle must not fail.
     running_.reserve(running_.size() + 1);
     DWORD id = 0;
     HANDLE thread = Launch(std::move(work), &id);

@@ -89,6 +89,11 @@ void __cdecl SimCam_SetProgress(int32_t steps, int32_t delivery);
 // Captured notification delivery, SIM_CAPTURE_*; delayMs for OWN_THREAD.
 void __cdecl SimCam_SetCaptureDelivery(int32_t delivery, int32_t delayMs);
 
+// The captured notification's event value is the new picture's handle (for
+// SimCam_SendCaptured, the last capture's, or 0 before any capture). A
+// progress notification's event value is a token for GetTransferProgress,
+// valid until its read returns.
+
 // Delivers a captured notification right now through whatever callback is
 // registered for kind 1, from a thread of the simulator (delayMs later);
 // returns at once. Nothing happens when none is registered.

@@ -42,23 +42,23 @@ public:
     static Simulator& Instance() noexcept;
 
     // The operations' work. Results are library codes (library_codes.h).
-    int32_t FindCamera(int32_t* found, void** deviceBlock);
-    int32_t OpenCamera(CameraHandle* camera, void* deviceBlock);
-    int32_t CloseCamera(CameraHandle camera);
-    int32_t ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
+    [[nodiscard]] int32_t FindCamera(int32_t* found, void** deviceBlock);
+    [[nodiscard]] int32_t OpenCamera(CameraHandle* camera, void* deviceBlock);
+    [[nodiscard]] int32_t CloseCamera(CameraHandle camera);
+    [[nodiscard]] int32_t ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
                             uint32_t* size);
-    int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
-    int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
-    int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback, void* userData);
-    int32_t UnregisterNotification(CameraHandle camera, int32_t kind);
-    int32_t StartCapture(CameraHandle camera, const CaptureParams* params);
-    int32_t DeletePicture(CameraHandle camera, PictureHandle picture);
-    int32_t GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info);
-    int32_t ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
-    int32_t GetTransferProgress(uint32_t eventData, TransferProgress* progress);
-    int32_t GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
-    int32_t StartLibrary(int32_t mode);
-    int32_t StopLibrary();
+    [[nodiscard]] int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
+    [[nodiscard]] int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
+    [[nodiscard]] int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback, void* userData);
+    [[nodiscard]] int32_t UnregisterNotification(CameraHandle camera, int32_t kind);
+    [[nodiscard]] int32_t StartCapture(CameraHandle camera, const CaptureParams* params);
+    [[nodiscard]] int32_t DeletePicture(CameraHandle camera, PictureHandle picture);
+    [[nodiscard]] int32_t GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info);
+    [[nodiscard]] int32_t ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
+    [[nodiscard]] int32_t GetTransferProgress(uint32_t eventData, TransferProgress* progress);
+    [[nodiscard]] int32_t GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
+    [[nodiscard]] int32_t StartLibrary(int32_t mode);
+    [[nodiscard]] int32_t StopLibrary();
 
     // Counts one call of the operation; true, with its code, when that call
     // is armed to fail.
@@ -70,7 +70,7 @@ public:
     void SetCameraFound(bool found);
     void ClearPictures();
     PictureHandle AddPicture(const SimPicture& picture);
-    int32_t LoadFolder(const char* folder);
+    [[nodiscard]] int32_t LoadFolder(const char* folder);
     int32_t PictureCount();
     void FailCall(int32_t ordinal, int32_t nth, int32_t code);
     void SetProgress(int32_t steps, int32_t delivery);
@@ -89,7 +89,7 @@ private:
 
     Simulator() = default;
 
-    int32_t CheckCameraLocked(CameraHandle camera) const noexcept;
+    [[nodiscard]] int32_t CheckCameraLocked(CameraHandle camera) const noexcept;
     // The picture, or null with *result set to the code to answer.
     Picture* FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result);
     // The next picture of the camera's numbering, showing the next sample
@@ -105,9 +105,9 @@ private:
     // Copies `available` bytes of `source` into `block` in `steps` rising
     // portions, with one progress notification after each. Returns the first
     // nonzero callback result (the read is cancelled), or 0.
-    int32_t Transfer(const PictureBytes& source, uint32_t available, uint32_t reported, int32_t steps,
+    [[nodiscard]] int32_t Transfer(const PictureBytes& source, uint32_t available, uint32_t reported, int32_t steps,
                      unsigned char* block, std::vector<uint32_t>* tokens);
-    int32_t NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens);
+    [[nodiscard]] int32_t NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens);
     void ForgetTokens(const std::vector<uint32_t>& tokens);
 
     // Delivers the captured notification for `picture` unless a reset has
