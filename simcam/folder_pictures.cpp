@@ -21,11 +21,11 @@ bool IsImageFileName(const char* name) {
     }
     static const char* const kExtensions[] = {".jpg", ".jpeg", ".png", ".bmp", ".tif", ".tiff"};
     return std::any_of(std::begin(kExtensions), std::end(kExtensions),
-                       [dot](const char* extension) { return lstrcmpiA(dot, extension) == 0; });
+                       [dot](const char* extension) { return _stricmp(dot, extension) == 0; });
 }
 
 bool NameOrder(const std::string& a, const std::string& b) {
-    const int folded = lstrcmpiA(a.c_str(), b.c_str());
+    const int folded = _stricmp(a.c_str(), b.c_str());
     return folded != 0 ? folded < 0 : a < b;
 }
 
@@ -129,7 +129,8 @@ bool ReadFolderPictures(const char* folder, std::vector<Picture>* pictures) {
         picture.info = MakePictureInfo(static_cast<uint32_t>(bytes.size()), LocalTimeOf(entry.written),
                                        thumbnail.imageWidth, thumbnail.imageHeight);
         picture.image = PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
-        picture.thumbnail = PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(thumbnail.bmp)));
+        picture.thumbnail =
+            PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(thumbnail.bmp)));
         pictures->push_back(std::move(picture));
     }
     return true;

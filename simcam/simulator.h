@@ -49,7 +49,8 @@ public:
                             uint32_t* size);
     [[nodiscard]] int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
     [[nodiscard]] int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
-    [[nodiscard]] int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback, void* userData);
+    [[nodiscard]] int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
+                                               void* userData);
     [[nodiscard]] int32_t UnregisterNotification(CameraHandle camera, int32_t kind);
     [[nodiscard]] int32_t StartCapture(CameraHandle camera, const CaptureParams* params);
     [[nodiscard]] int32_t DeletePicture(CameraHandle camera, PictureHandle picture);

@@ -45,7 +45,8 @@ int32_t Simulator::StartCapture(CameraHandle camera, const CaptureParams* params
     } else if (delivery == SIM_CAPTURE_OWN_THREAD) {
         // Without a thread the notification would be lost; the camera has
         // taken the picture all the same, but the caller learns of the fault.
-        if (!threads_.Start([this, picture, delayMs, generation] { DeliverCapturedLater(picture, delayMs, generation); })) {
+        const auto later = [this, picture, delayMs, generation] { DeliverCapturedLater(picture, delayMs, generation); };
+        if (!threads_.Start(later)) {
             return kGeneralFailure;
         }
     }

@@ -79,7 +79,8 @@ std::vector<uint8_t> BmpOfBitmap(Gdiplus::Bitmap& bitmap) {
     }
     std::vector<uint8_t> bmp;
     if (pixels.Stride > 0) {
-        bmp = MakeBmpFile(width, height, static_cast<const uint8_t*>(pixels.Scan0), static_cast<uint32_t>(pixels.Stride));
+        bmp = MakeBmpFile(width, height, static_cast<const uint8_t*>(pixels.Scan0),
+                          static_cast<uint32_t>(pixels.Stride));
     }
     bitmap.UnlockBits(&pixels);
     return bmp;

@@ -329,9 +329,11 @@ const OperationCase kOperations[] = {
      "DeletePicture(CAM, PIC)"},
     {"GetPictureInfo", 18, [](CameraHandle c, PictureHandle p, Outputs& o) { return GetPictureInfo(c, p, &o.info); },
      "GetPictureInfo(CAM, PIC)"},
-    {"ListPictures", 30, [](CameraHandle c, PictureHandle, Outputs& o) { return ListPictures(c, &o.count, &o.handles); },
+    {"ListPictures", 30,
+     [](CameraHandle c, PictureHandle, Outputs& o) { return ListPictures(c, &o.count, &o.handles); },
      "ListPictures(CAM)"},
-    {"GetTransferProgress", 31, [](CameraHandle, PictureHandle, Outputs& o) { return GetTransferProgress(0, &o.progress); },
+    {"GetTransferProgress", 31,
+     [](CameraHandle, PictureHandle, Outputs& o) { return GetTransferProgress(0, &o.progress); },
      "GetTransferProgress(0)"},
     {"GetCapturedPictures", 34,
      [](CameraHandle c, PictureHandle, Outputs& o) { return GetCapturedPictures(c, &o.count, &o.handles); },
@@ -495,7 +497,8 @@ TEST_F(SimCamTest, AddedPictureBytesAreCopiedAndEmptyDataIsAnEmptyBlock) {
     Block image;
     ASSERT_EQ(Read(handle, DATA_IMAGE, &image), 0);
     ASSERT_EQ(image.size, 5u);
-    EXPECT_EQ(std::vector<unsigned char>(image.bytes(), image.bytes() + 5), (std::vector<unsigned char>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<unsigned char>(image.bytes(), image.bytes() + 5),
+              (std::vector<unsigned char>{1, 2, 3, 4, 5}));
 
     Block thumbnail;
     ASSERT_EQ(Read(handle, DATA_THUMBNAIL, &thumbnail), 0);
