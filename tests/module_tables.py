@@ -13,7 +13,7 @@ INTERFACE = {
     13: "DCP_TakePicture",
 }
 # Exports whose behaviour is built so far; each must be present.
-REQUIRED = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}
+REQUIRED = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "comctl32.dll", "msvcrt.dll", "gdi32.dll", "version.dll"}
