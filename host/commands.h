@@ -35,3 +35,4 @@ int RunGet(const PluginModule& module, const Args& args);
 int RunDelete(const PluginModule& module, const Args& args);
 int RunCapture(const PluginModule& module, const Args& args);
 int RunPull(const PluginModule& module, const Args& args);
+int RunDialog(const PluginModule& module, const Args& args);

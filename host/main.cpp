@@ -25,6 +25,8 @@ const Command kCommands[] = {
     {"delete", "N", "delete picture N from the camera", RunDelete},
     {"capture", "[COUNT]", "make the camera take COUNT new pictures (default 1) and show them", RunCapture},
     {"error", "CODE", "show the message DCP_GetError gives for a status code", RunError},
+    {"dialog", "[--close-after MS] [MODE]", "show the plug-in dialog over a host window (MODE -2..1, default 0)",
+     RunDialog},
 };
 
 void PrintHelp(FILE* out) {

@@ -1,0 +1,247 @@
+// The companion launch's decisions, with the shell replaced by a recorder:
+// which folder a "PIFolder" value gives, and what the shell is asked to start.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialog/companion_launch.h"
+#include "malloc_spy.h"
+
+namespace {
+
+using tessaly::CompanionFolder;
+using tessaly::CompanionLaunchCalls;
+using tessaly::LaunchCompanion;
+using tessaly::NewRegistryKey;
+using tessaly::RegistryKeyPtr;
+
+// ---- CompanionFolder ------------------------------------------------------------
+
+struct FolderCase {
+    const char* what;
+    DWORD type;
+    std::string bytes;  // stored bytes, NULs included
+    std::optional<std::string> folder;
+};
+
+void PrintTo(const FolderCase& value, std::ostream* out) { *out << value.what; }
+
+class CompanionFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(CompanionFolderTest, OnlyATerminatedNonEmptyStringComesOut) {
+    SetEnvironmentVariableA("TESSALY_TEST_BASE", "C:\\Base");
+    const FolderCase& c = GetParam();
+    std::vector<BYTE> stored(c.bytes.begin(), c.bytes.end());
+    tessaly::TaskMemBlock<char> folder =
+        CompanionFolder(stored.empty() ? reinterpret_cast<const BYTE*>("") : stored.data(),
+                        static_cast<DWORD>(stored.size()), c.type);
+    if (!c.folder) {
+        EXPECT_FALSE(folder) << folder.Get();
+        return;
+    }
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(std::string(folder.Get()), *c.folder);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CompanionFolderTest,
+    ::testing::Values(
+        FolderCase{"Terminated", REG_SZ, "C:\\Apps\\Wrenfield\0"s, "C:\\Apps\\Wrenfield"},
+        FolderCase{"Unterminated", REG_SZ, "C:\\Apps\\Wrenfield"s, "C:\\Apps\\Wrenfield"},
+        FolderCase{"EndsAtTheFirstNul", REG_SZ, "C:\\A\0junk\0"s, "C:\\A"},
+        FolderCase{"SingleCharacterUnterminated", REG_SZ, "D"s, "D"},
+        FolderCase{"Empty", REG_SZ, "\0"s, std::nullopt},
+        FolderCase{"ZeroBytes", REG_SZ, ""s, std::nullopt},
+        FolderCase{"Expanded", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%\\Bin\0"s, "C:\\Base\\Bin"},
+        FolderCase{"ExpandedUnterminated", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%"s, "C:\\Base"},
+        FolderCase{"UnknownVariableStays", REG_EXPAND_SZ, "%TESSALY_NO_SUCH%\\X\0"s, "%TESSALY_NO_SUCH%\\X"},
+        FolderCase{"Binary", REG_BINARY, "C:\\Apps\0"s, std::nullopt},
+        FolderCase{"StringList", REG_MULTI_SZ, "C:\\Apps\0\0"s, std::nullopt},
+        FolderCase{"Number", REG_DWORD, "\x2a\0\0\0"s, std::nullopt},
+        FolderCase{"NoType", REG_NONE, "C:\\Apps\0"s, std::nullopt}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.what); });
+
+TEST(CompanionFolder, NoBytesGiveNoFolder) { EXPECT_FALSE(CompanionFolder(nullptr, 0, REG_SZ)); }
+
+// ---- LaunchCompanion ------------------------------------------------------------
+
+struct ShellRequest {
+    HWND owner;
+    std::string verb;
+    std::string file;
+    bool hasParameters;
+    std::optional<std::string> directory;
+    INT show;
+};
+
+struct LaunchScript {
+    std::string keyPath;  // under HKEY_CURRENT_USER
+    const tessaly::RegistryCalls* calls = &tessaly::SystemRegistryCalls();
+    bool noMemoryForKey = false;
+    MallocSpy* spy = nullptr;
+    std::size_t failAfterKey = 0;  // arm the spy for this allocation after the key is made
+    std::vector<ShellRequest> requests;
+};
+LaunchScript g_launch;
+
+RegistryKeyPtr ScriptedKey() noexcept {
+    if (g_launch.noMemoryForKey) return nullptr;
+    RegistryKeyPtr key = NewRegistryKey(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), *g_launch.calls);
+    if (g_launch.spy != nullptr && g_launch.failAfterKey != 0) g_launch.spy->FailAllocation(g_launch.failAfterKey);
+    return key;
+}
+
+HINSTANCE WINAPI RecordedShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                      INT show) {
+    g_launch.requests.push_back({owner, verb ? verb : "<null>", file ? file : "<null>", parameters != nullptr,
+                                 directory ? std::optional<std::string>(directory) : std::nullopt, show});
+    return reinterpret_cast<HINSTANCE>(42);
+}
+
+const CompanionLaunchCalls kRecorded{&ScriptedKey, &RecordedShellExecute};
+
+class LaunchCompanionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_launch = LaunchScript{};
+        g_launch.keyPath = "Software\\TessalyTests\\Launch-" + std::to_string(GetCurrentProcessId());
+        SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str());
+    }
+    void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str()); }
+
+    void StoreFolder(const std::string& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "PIFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+        RegCloseKey(key);
+    }
+
+    const HWND owner = reinterpret_cast<HWND>(0x1234);
+};
+
+struct JoinCase {
+    const char* what;
+    std::string folder;
+    std::string program;
+};
+
+void PrintTo(const JoinCase& value, std::ostream* out) { *out << value.what; }
+
+class ProgramPathTest : public LaunchCompanionTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(ProgramPathTest, ProgramIsStartedByItsFullPathInTheFolder) {
+    StoreFolder(GetParam().folder);
+    LaunchCompanion(owner, kRecorded);
+    ASSERT_EQ(g_launch.requests.size(), 1u);
+    const ShellRequest& r = g_launch.requests[0];
+    EXPECT_EQ(r.owner, owner);
+    EXPECT_EQ(r.verb, "open");
+    EXPECT_EQ(r.file, GetParam().program);
+    EXPECT_FALSE(r.hasParameters);
+    EXPECT_EQ(r.directory, GetParam().folder);
+    EXPECT_EQ(r.show, SW_SHOW);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ProgramPathTest,
+    ::testing::Values(JoinCase{"Plain", "C:\\Program Files\\Wrenfield", "C:\\Program Files\\Wrenfield\\Lumora.exe"},
+                      JoinCase{"EndsInBackslash", "C:\\Wrenfield\\", "C:\\Wrenfield\\Lumora.exe"},
+                      JoinCase{"EndsInSlash", "C:/Wrenfield/", "C:/Wrenfield/Lumora.exe"},
+                      JoinCase{"DriveRoot", "C:\\", "C:\\Lumora.exe"},
+                      JoinCase{"NetworkShare", "\\\\server\\tools", "\\\\server\\tools\\Lumora.exe"}),
+    [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.what); });
+
+// Windows hands a string stored without its terminator over as it is (Wine's
+// registry adds one, so the value is served here).
+LSTATUS WINAPI UnterminatedFolder(HKEY, LPCSTR, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD count) {
+    static const char kFolder[] = {'C', ':', '\\', 'W', 'r', 'e', 'n'};
+    if (type != nullptr) *type = REG_SZ;
+    const DWORD room = *count;
+    *count = sizeof kFolder;
+    if (data == nullptr) return ERROR_SUCCESS;
+    if (room < sizeof kFolder) return ERROR_MORE_DATA;
+    std::memcpy(data, kFolder, sizeof kFolder);
+    return ERROR_SUCCESS;
+}
+
+TEST_F(LaunchCompanionTest, FolderStoredWithoutTerminatorIsUsedAsStored) {
+    StoreFolder("ignored");
+    tessaly::RegistryCalls calls = tessaly::SystemRegistryCalls();
+    calls.queryValue = &UnterminatedFolder;
+    g_launch.calls = &calls;
+    LaunchCompanion(owner, kRecorded);
+    ASSERT_EQ(g_launch.requests.size(), 1u);
+    EXPECT_EQ(g_launch.requests[0].file, "C:\\Wren\\Lumora.exe");
+    EXPECT_EQ(g_launch.requests[0].directory, "C:\\Wren");
+}
+
+TEST_F(LaunchCompanionTest, WithoutTheValueTheProgramIsAskedForByNameWithNoWorkingFolder) {
+    StoreFolder("ignored");  // the key exists...
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), 0, KEY_ALL_ACCESS, &key);
+    RegDeleteValueA(key, "PIFolder");  // ...but holds no value
+    RegCloseKey(key);
+
+    LaunchCompanion(owner, kRecorded);
+    ASSERT_EQ(g_launch.requests.size(), 1u);
+    const ShellRequest& r = g_launch.requests[0];
+    EXPECT_EQ(r.owner, owner);
+    EXPECT_EQ(r.verb, "open");
+    EXPECT_EQ(r.file, "Lumora.exe");
+    EXPECT_FALSE(r.hasParameters);
+    EXPECT_EQ(r.directory, std::nullopt);
+    EXPECT_EQ(r.show, SW_SHOW);
+}
+
+TEST_F(LaunchCompanionTest, NoMemoryForTheKeyGoesOnWithoutAFolder) {
+    StoreFolder("C:\\Wrenfield");
+    g_launch.noMemoryForKey = true;
+    LaunchCompanion(owner, kRecorded);
+    ASSERT_EQ(g_launch.requests.size(), 1u);
+    EXPECT_EQ(g_launch.requests[0].file, "Lumora.exe");
+    EXPECT_EQ(g_launch.requests[0].directory, std::nullopt);
+}
+
+TEST_F(LaunchCompanionTest, NoMemoryForTheProgramPathStartsNothing) {
+    // Starting by name instead could start some other Lumora.exe.
+    StoreFolder("C:\\Wrenfield");
+    MallocSpy spy;
+    ASSERT_TRUE(spy.Registered());
+    g_launch.spy = &spy;
+    g_launch.failAfterKey = 3;  // the value, the folder, then the program path
+    LaunchCompanion(owner, kRecorded);
+    EXPECT_TRUE(spy.FailureHappened());
+    EXPECT_TRUE(g_launch.requests.empty());
+    EXPECT_EQ(spy.LiveBlocks(), 0u);
+}
+
+TEST_F(LaunchCompanionTest, EveryAllocationFailureIsSilentAndLeavesNothingBehind) {
+    StoreFolder("C:\\Wrenfield");
+    for (std::size_t nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE("failing allocation " + std::to_string(nth) + " after the key");
+        g_launch.requests.clear();
+        MallocSpy spy;
+        ASSERT_TRUE(spy.Registered());
+        g_launch.spy = &spy;
+        g_launch.failAfterKey = nth;
+        LaunchCompanion(owner, kRecorded);
+        EXPECT_TRUE(spy.FailureHappened());
+        EXPECT_EQ(spy.LiveBlocks(), 0u);
+        EXPECT_LE(g_launch.requests.size(), 1u);
+        g_launch.spy = nullptr;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// "Camera Settings": the companion program is started from the folder that
+// HKEY_LOCAL_MACHINE "Software\Wrenfield\PlugIns" value "PIFolder" names.
+//
+// A test copy of Lumora.exe records its working folder and its own path. A
+// second copy, the decoy, sits in the test's current folder, where the shell
+// finds a program asked for by name; so each record tells whether the
+// configured folder was used or the program was looked up by name.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "malloc_spy.h"
+#include "plugin_under_test.h"
+
+namespace {
+
+const char kPlugInsKey[] = "Software\\Wrenfield\\PlugIns";
+const char kWrenfieldKey[] = "Software\\Wrenfield";
+
+struct Start {
+    std::string folder;
+    std::string program;
+};
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    return path;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return lstrcmpiA(WithoutTrailingSlash(a).c_str(), WithoutTrailingSlash(b).c_str()) == 0;
+}
+
+class CompanionLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plugin.Load());
+        ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
+
+        char temp[MAX_PATH] = {};
+        ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+        root = std::string(temp) + "tessaly dialog " + std::to_string(GetCurrentProcessId());
+        home = root + "\\Lumora home";
+        decoy = root + "\\decoy";
+        record = root + "\\record.txt";
+        ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CreateDirectoryA(home.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CreateDirectoryA(decoy.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        const std::string stub = PluginUnderTest::BesideTestProgram("lumora\\Lumora.exe");
+        ASSERT_TRUE(CopyFileA(stub.c_str(), (home + "\\Lumora.exe").c_str(), FALSE)) << stub;
+        ASSERT_TRUE(CopyFileA(stub.c_str(), (decoy + "\\Lumora.exe").c_str(), FALSE));
+        DeleteFileA(record.c_str());
+        SetEnvironmentVariableA("TESSALY_LUMORA_RECORD", record.c_str());
+
+        char cwd[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, cwd);
+        savedCwd = cwd;
+        ASSERT_TRUE(SetCurrentDirectoryA(decoy.c_str()));
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, kWrenfieldKey);
+    }
+
+    void TearDown() override {
+        SetCurrentDirectoryA(savedCwd.c_str());
+        SetEnvironmentVariableA("TESSALY_LUMORA_RECORD", nullptr);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, kWrenfieldKey);
+        plugin.Unload();
+        // The started copies have long finished by now; a straggler only
+        // keeps its own file.
+        for (const std::string& file : {home + "\\Lumora.exe", decoy + "\\Lumora.exe", record})
+            DeleteFileA(file.c_str());
+        RemoveDirectoryA(home.c_str());
+        RemoveDirectoryA(decoy.c_str());
+        RemoveDirectoryA(root.c_str());
+    }
+
+    void StoreFolder(DWORD type, const void* bytes, DWORD size) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlugInsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "PIFolder", 0, type, static_cast<const BYTE*>(bytes), size), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    void StoreFolderText(const std::string& text, DWORD type = REG_SZ) {
+        StoreFolder(type, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
+
+    std::vector<Start> Starts() {
+        std::vector<Start> starts;
+        HANDLE file = CreateFileA(record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return starts;
+        std::string text;
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+        CloseHandle(file);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) break;  // a line still being written
+            const std::string line = text.substr(at, end - at);
+            const std::size_t tab = line.find('\t');
+            starts.push_back({line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1)});
+            at = end + 2;
+        }
+        return starts;
+    }
+
+    // Presses "Camera Settings" `presses` times and waits for as many starts.
+    // True when the dialog stayed open throughout.
+    bool PressCameraSettings(int presses = 1, const std::function<void()>& beforePress = {}) {
+        HostWindow host(10, 20, 300, 200);
+        bool stayedOpen = false;
+        DialogRun run = RunDialog(plugin, host.Handle(), 0, [&](HWND dialog) {
+            for (int i = 0; i < presses; ++i) {
+                if (beforePress) beforePress();
+                PressButton(dialog, 1000);
+            }
+            WaitFor([&] { return Starts().size() >= static_cast<std::size_t>(presses); }, 20000);
+            stayedOpen = Settle(dialog);
+        });
+        return run.appeared && stayedOpen && !run.endedBeforeOk && run.status == DCP_OK;
+    }
+
+    void ExpectStartedFrom(const Start& start, const std::string& folder) {
+        EXPECT_PRED2(SamePath, start.folder, folder) << "working folder";
+        EXPECT_PRED2(SamePath, start.program, folder + "\\Lumora.exe") << "program";
+    }
+
+    PluginUnderTest plugin;
+    std::string root, home, decoy, record, savedCwd;
+};
+
+TEST_F(CompanionLaunchTest, ConfiguredFolderIsWorkingFolderAndHoldsTheProgramStarted) {
+    StoreFolderText(home);
+    ASSERT_TRUE(PressCameraSettings());
+    const std::vector<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    ExpectStartedFrom(starts[0], home);
+}
+
+TEST_F(CompanionLaunchTest, EveryPressStartsTheProgramAgain) {
+    StoreFolderText(home);
+    ASSERT_TRUE(PressCameraSettings(2));
+    const std::vector<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 2u);
+    for (const Start& start : starts) ExpectStartedFrom(start, home);
+}
+
+TEST_F(CompanionLaunchTest, MissingKeyIsCreatedEmptyAndTheProgramIsLookedUpByName) {
+    ASSERT_TRUE(PressCameraSettings());
+    const std::vector<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    ExpectStartedFrom(starts[0], decoy);  // no working folder given: the test's own
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPlugInsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD subKeys = 1, values = 1;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                     nullptr);
+    RegCloseKey(key);
+    EXPECT_EQ(subKeys, 0u);
+    EXPECT_EQ(values, 0u);
+}
+
+// How "PIFolder" is stored, and where the program then starts.
+struct FolderValue {
+    const char* what;
+    DWORD type;
+    enum { Folder, FolderWithSlash, FolderByVariable, Empty, Number } content;
+    bool usesFolder;
+};
+
+void PrintTo(const FolderValue& value, std::ostream* out) { *out << value.what; }
+
+class FolderValueTest : public CompanionLaunchTest, public ::testing::WithParamInterface<FolderValue> {};
+
+TEST_P(FolderValueTest, OnlyAStringNamesTheFolder) {
+    const FolderValue& value = GetParam();
+    SetEnvironmentVariableA("TESSALY_LUMORA_HOME", home.c_str());
+    const DWORD number = 42;
+    switch (value.content) {
+        case FolderValue::Folder:
+            StoreFolder(value.type, home.c_str(), static_cast<DWORD>(home.size() + 1));
+            break;
+        case FolderValue::FolderWithSlash:
+            StoreFolderText(home + "\\", value.type);
+            break;
+        case FolderValue::FolderByVariable:
+            StoreFolderText("%TESSALY_LUMORA_HOME%", value.type);
+            break;
+        case FolderValue::Empty:
+            StoreFolder(value.type, "", 0);
+            break;
+        case FolderValue::Number:
+            StoreFolder(value.type, &number, sizeof number);
+            break;
+    }
+    ASSERT_TRUE(PressCameraSettings());
+    SetEnvironmentVariableA("TESSALY_LUMORA_HOME", nullptr);
+    const std::vector<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    ExpectStartedFrom(starts[0], value.usesFolder ? home : decoy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FolderValueTest,
+    ::testing::Values(FolderValue{"String", REG_SZ, FolderValue::Folder, true},
+                      FolderValue{"StringEndingInASeparator", REG_SZ, FolderValue::FolderWithSlash, true},
+                      FolderValue{"ExpandableString", REG_EXPAND_SZ, FolderValue::FolderByVariable, true},
+                      FolderValue{"ExpandableStringWithoutVariables", REG_EXPAND_SZ, FolderValue::Folder, true},
+                      FolderValue{"EmptyString", REG_SZ, FolderValue::Empty, false},
+                      FolderValue{"BinaryHoldingTheFolder", REG_BINARY, FolderValue::Folder, false},
+                      FolderValue{"StringList", REG_MULTI_SZ, FolderValue::Folder, false},
+                      FolderValue{"Number", REG_DWORD, FolderValue::Number, false}),
+    [](const ::testing::TestParamInfo<FolderValue>& info) { return std::string(info.param.what); });
+
+TEST_F(CompanionLaunchTest, NoMemoryForTheKeyGoesOnAsIfNoFolderWereConfigured) {
+    StoreFolderText(home);
+    MallocSpy spy;
+    ASSERT_TRUE(spy.Registered());
+    // The key object is the launch's first allocation.
+    ASSERT_TRUE(PressCameraSettings(1, [&] { spy.FailAllocation(1); }));
+    EXPECT_TRUE(spy.FailureHappened());
+    const std::vector<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1u);
+    ExpectStartedFrom(starts[0], decoy);
+}
+
+TEST_F(CompanionLaunchTest, LaunchReleasesEverythingItAllocates) {
+    StoreFolderText(home);
+    MallocSpy spy;
+    ASSERT_TRUE(spy.Registered());
+    ASSERT_TRUE(PressCameraSettings());
+    EXPECT_GE(spy.Allocations(), 4u) << "key object, path copy, value, folder, program path";
+    EXPECT_EQ(spy.LiveBlocks(), 0u);
+    EXPECT_EQ(spy.DoubleReleases(), 0u);
+}
+
+TEST_F(CompanionLaunchTest, ProgramMissingFromTheFolderIsNotLookedForElsewhere) {
+    StoreFolderText(home);
+    ASSERT_TRUE(DeleteFileA((home + "\\Lumora.exe").c_str()));
+    HostWindow host(10, 20, 300, 200);
+    bool stayedOpen = false;
+    DialogRun run = RunDialog(plugin, host.Handle(), 0, [&](HWND dialog) {
+        PressButton(dialog, 1000);
+        stayedOpen = Settle(dialog);
+    });
+    EXPECT_TRUE(stayedOpen) << "a failed start is silent";
+    EXPECT_EQ(run.status, DCP_OK);
+    Sleep(1000);  // a wrongly started decoy would have recorded by now
+    EXPECT_TRUE(Starts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Stands in for the companion program "Lumora.exe": it records where it was
+// started and which file ran, then exits. One line per start, appended:
+//   <working folder> TAB <full path of this program> CR LF
+// to the file named by TESSALY_LUMORA_RECORD, or to "lumora-record.txt"
+// beside the program when that variable is not set.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string ModulePath() {
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, length);
+}
+
+std::string RecordPath(const std::string& self) {
+    char named[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableA("TESSALY_LUMORA_RECORD", named, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) return std::string(named, length);
+    return self.substr(0, self.find_last_of("\\/") + 1) + "lumora-record.txt";
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    char folder[MAX_PATH] = {};
+    DWORD length = GetCurrentDirectoryA(MAX_PATH, folder);
+    const std::string self = ModulePath();
+    const std::string line = std::string(folder, length) + "\t" + self + "\r\n";
+
+    HANDLE file = CreateFileA(RecordPath(self).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    DWORD written = 0;
+    // One write per start, so two starts close together cannot interleave.
+    const BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == line.size() ? 0 : 1;
+}
