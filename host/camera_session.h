@@ -45,6 +45,7 @@ public:
     Listing(const Listing&) = delete;
     Listing& operator=(const Listing&) = delete;
     DCP_DirInfo* operator->() const { return listing_; }
+    const DCP_DirInfo& operator*() const { return *listing_; }
     explicit operator bool() const { return listing_ != nullptr; }
 
 private:

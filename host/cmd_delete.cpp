@@ -6,11 +6,12 @@
 
 int RunDelete(const PluginModule& module, const Args& args) {
     if (args.size() != 1) return UsageError("delete takes one picture index, e.g. 'delete 2'");
+    int index = 0;
+    if (!ParsePictureIndex(args[0], &index)) return kExitUsage;
     CameraSession session(module);
     Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
-    int index = 0;
-    if (!PictureIndexFromArg(args[0], *listing.operator->(), &index)) return kExitFailed;
+    if (!PictureInListing(index, *listing)) return kExitFailed;
 
     auto deleteFile = module.Bind<DCP_DeleteFileFn>("DCP_DeleteFile");
     if (deleteFile == nullptr) {

@@ -25,11 +25,12 @@ int RunGet(const PluginModule& module, const Args& args) {
         return kExitFailed;
     }
 
+    int index = 0;
+    if (!ParsePictureIndex(positional[0], &index)) return kExitUsage;
     CameraSession session(module);
     Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
-    int index = 0;
-    if (!PictureIndexFromArg(positional[0], *listing.operator->(), &index)) return kExitFailed;
+    if (!PictureInListing(index, *listing)) return kExitFailed;
 
     const DCP_FileInfo& entry = listing->entries[index - 1];
     PictureRecord record(module);

@@ -24,11 +24,12 @@ int RunPictureInfo(const PluginModule& module, const Args& args) {
         }
     }
 
+    int index = 0;
+    if (!ParsePictureIndex(indexArg, &index)) return kExitUsage;
     CameraSession session(module);
     Listing listing(session, session.OpenAndList());
     if (!listing) return kExitFailed;
-    int index = 0;
-    if (!PictureIndexFromArg(indexArg, *listing.operator->(), &index)) return kExitFailed;
+    if (!PictureInListing(index, *listing)) return kExitFailed;
 
     auto getFileInfo = module.Bind<DCP_GetFileInfoFn>("DCP_GetFileInfo");
     if (getFileInfo == nullptr) {

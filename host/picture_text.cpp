@@ -24,19 +24,21 @@ void PrintPictureRecord(const DCP_FileInfo& record) {
     std::printf("  thumbnail   %s\n", record.thumbnail ? "yes" : "no");
 }
 
-bool PictureIndexFromArg(const std::string& arg, const DCP_DirInfo& listing, int* index) {
-    if (!ParseInt32(arg, index)) {
-        UsageError("'" + arg + "' is not a picture index (a whole number from 1)");
-        return false;
-    }
-    if (*index < 1 || *index > listing.count) {
+bool ParsePictureIndex(const std::string& arg, int* index) {
+    if (ParseInt32(arg, index)) return true;
+    UsageError("'" + arg + "' is not a picture index (a whole number from 1)");
+    return false;
+}
+
+bool PictureInListing(int index, const DCP_DirInfo& listing) {
+    if (index < 1 || index > listing.count) {
         if (listing.count == 0)
-            std::fprintf(stderr, "tessaly-host: there is no picture %d: the camera holds no pictures\n", *index);
+            std::fprintf(stderr, "tessaly-host: there is no picture %d: the camera holds no pictures\n", index);
         else
             std::fprintf(stderr,
                          "tessaly-host: there is no picture %d: the camera holds pictures 1 to %ld "
                          "(see 'tessaly-host list')\n",
-                         *index, static_cast<long>(listing.count));
+                         index, static_cast<long>(listing.count));
         return false;
     }
     return true;

@@ -12,9 +12,11 @@ std::string FormatTime(const FILETIME& time);
 // The record's fields, one per line, indented.
 void PrintPictureRecord(const DCP_FileInfo& record);
 
-// Parses a picture index and checks it against the listing; prints what is
-// wrong and what to do on failure.
-bool PictureIndexFromArg(const std::string& arg, const DCP_DirInfo& listing, int* index);
+// Parses a picture index; a usage error (printed) when it is not a number.
+bool ParsePictureIndex(const std::string& arg, int* index);
+
+// Whether the listing has picture `index`; prints what to do when not.
+bool PictureInListing(int index, const DCP_DirInfo& listing);
 
 // Length of a thumbnail block the camera library delivered, when its format
 // tells it (BMP: "BM" and a little-endian length); 0 when it cannot be told.

@@ -44,11 +44,33 @@ SYSTEMTIME SampleTime(uint32_t number) {
 
 }  // namespace
 
+namespace {
+
+// DIGITACAM_SIM_FAIL="ORDINAL:NTH:CODE[,ORDINAL:NTH:CODE...]" arms failures
+// when the library is first used, so a whole program (the host tool, say) can
+// be run against a failing camera without a line of control code. Entries
+// that do not parse are ignored. SimCam_Reset clears them like any other.
+void ArmFailuresFromEnvironment(Simulator& simulator) {
+    char plan[512] = {};
+    const DWORD length = GetEnvironmentVariableA("DIGITACAM_SIM_FAIL", plan, sizeof plan);
+    if (length == 0 || length >= sizeof plan) return;
+    for (char* entry = std::strtok(plan, ","); entry != nullptr; entry = std::strtok(nullptr, ",")) {
+        long ordinal = 0, nth = 0, code = 0;
+        if (std::sscanf(entry, "%ld:%ld:%ld", &ordinal, &nth, &code) == 3)
+            simulator.FailCall(static_cast<int32_t>(ordinal), static_cast<int32_t>(nth), static_cast<int32_t>(code));
+    }
+}
+
+}  // namespace
+
 Simulator& Simulator::Instance() noexcept {
     static Simulator simulator;
     static std::once_flag populated;
     try {
-        std::call_once(populated, [] { simulator.Reset(); });
+        std::call_once(populated, [] {
+            simulator.Reset();
+            ArmFailuresFromEnvironment(simulator);
+        });
     } catch (...) {
         // Out of memory before the samples were in place: the camera starts
         // with whatever was built, and a later SimCam_Reset can try again.
