@@ -9,6 +9,11 @@
 // thread, the captured notification delivered inside StartCapture, and an
 // empty log.
 //
+// A whole program can also be run against a failing camera without control
+// code: DIGITACAM_SIM_FAIL="ORDINAL:NTH:CODE[,...]" in the environment arms
+// SimCam_FailCall(ORDINAL, NTH, CODE) for each entry when the library is
+// first used.
+//
 // Every block the simulator hands over is task-allocator memory
 // (CoTaskMemAlloc): device block, picture data, thumbnail, listing array.
 // The array GetCapturedPictures hands over stays the simulator's.
