@@ -3,6 +3,7 @@
 // cost of the progress reports the module relays during the read.
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -30,16 +31,12 @@ std::string SizeText(uint32_t bytes) {
     return bytes >= kMiB ? Format("%u MiB", bytes / kMiB) : Format("%u KiB", bytes / 1024);
 }
 
-// A buffer whose pages are all present before the first timed call, so that
-// neither side pays the host's page faults.
-std::vector<uint8_t> TouchedBuffer(uint32_t size) { return std::vector<uint8_t>(size, 0xA5); }
 
 class DownloadSides {
 public:
     DownloadSides(const BenchSession& session, PictureHandle picture, uint32_t size)
-        : session_(session), picture_(picture), size_(size), hostBuffer_(TouchedBuffer(size)),
-          baselineBuffer_(TouchedBuffer(size)) {
-        transfer_.destination = hostBuffer_.data();
+        : session_(session), picture_(picture), size_(size), destination_(size, 0xA5) {
+        transfer_.destination = destination_.data();
         transfer_.progressFn = &CountReport;
         transfer_.progressUser = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&reports_));
     }
@@ -67,20 +64,22 @@ public:
         uint32_t size = 0;
         const int32_t result =
             session_.readPictureData()(SimCam_CameraHandle(), picture_, DATA_IMAGE, &data, &size);
-        if (result == 0 && size == size_) std::memcpy(baselineBuffer_.data(), data, size);
+        if (result == 0 && size == size_) std::memcpy(destination_.data(), data, size);
         CoTaskMemFree(data);
         *ms = MsBetween(start, Ticks());
         return result == 0 && size == size_;
     }
 
-    bool SameBytes() const { return hostBuffer_ == baselineBuffer_; }
+    // Both sides write the same destination, so that its pages, their
+    // backing and their place in the caches are the same for both.
+    const std::vector<uint8_t>& destination() const noexcept { return destination_; }
+    void Scribble() { std::fill(destination_.begin(), destination_.end(), uint8_t{0x5A}); }
 
 private:
     const BenchSession& session_;
     PictureHandle picture_;
     uint32_t size_;
-    std::vector<uint8_t> hostBuffer_;
-    std::vector<uint8_t> baselineBuffer_;
+    std::vector<uint8_t> destination_;  // every page present before the first timed call
     DCP_FileTransfer transfer_ = {};
     ReportCount reports_;
 };
@@ -105,7 +104,13 @@ bool BenchDownload(const BenchSession& session, const BenchPlan& plan, FigureTab
 
         // Warm both sides up once and check they deliver the same bytes.
         double ignored = 0;
-        if (!sides.Module(0, &ignored) || !sides.Baseline(0, &ignored) || !sides.SameBytes()) {
+        bool same = sides.Baseline(0, &ignored);
+        {
+            const std::vector<uint8_t> fromLibrary = sides.destination();
+            sides.Scribble();  // so that a download that writes nothing is caught
+            same = same && sides.Module(0, &ignored) && sides.destination() == fromLibrary;
+        }
+        if (!same) {
             *failure = "DCP_GetFile of " + SizeText(size) + " failed or delivered other bytes than the library";
             return false;
         }

@@ -66,16 +66,24 @@ void FigureTable::PrintText(std::FILE* out) const {
             area = row.area;
             std::fprintf(out, "\n%s\n", area.c_str());
         }
-        std::fprintf(out, "  %-*s  %*s  %-*s  %s\n", mw, row.measure.c_str(), vw, row.value.c_str(), gw,
-                     row.goal.c_str(), VerdictText(row.verdict));
+        char line[1024];
+        std::snprintf(line, sizeof line, "  %-*s  %-*s  %-*s  %s", mw, row.measure.c_str(), vw, row.value.c_str(),
+                      gw, row.goal.c_str(), VerdictText(row.verdict));
+        std::string text(line);
+        text.erase(text.find_last_not_of(' ') + 1);
+        std::fprintf(out, "%s\n", text.c_str());
     }
 }
 
 void FigureTable::PrintMarkdown(std::FILE* out) const {
-    std::fprintf(out, "| Area | Figure | Measured | Goal | Verdict |\n|---|---|---:|---|---|\n");
+    std::string area;
     for (const Row& row : rows_) {
-        std::fprintf(out, "| %s | %s | %s | %s | %s |\n", row.area.c_str(), row.measure.c_str(), row.value.c_str(),
-                     row.goal.c_str(), VerdictText(row.verdict));
+        if (row.area != area) {
+            area = row.area;
+            std::fprintf(out, "\n**%s**\n\n| Figure | Measured | Goal | Verdict |\n|---|---|---|---|\n", area.c_str());
+        }
+        std::fprintf(out, "| %s | %s | %s | %s |\n", row.measure.c_str(), row.value.c_str(), row.goal.c_str(),
+                     VerdictText(row.verdict));
     }
 }
 

@@ -2,14 +2,19 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "simcam_control.h"
 #include "stopwatch.h"
 
 namespace bench {
 
-LogWatch::LogWatch() {
+namespace {
+constexpr double kLookEveryMs = 0.01;
+}  // namespace
+
+LogWatch::LogWatch(std::string linePrefix) : linePrefix_(std::move(linePrefix)) {
     SimCam_ClearLog();
-    growth_.reserve(64);
     thread_ = std::thread([this] { Watch(); });
     while (!running_.load(std::memory_order_acquire)) std::this_thread::yield();
 }
@@ -18,42 +23,49 @@ LogWatch::~LogWatch() { Stop(); }
 
 void LogWatch::Stop() {
     stop_.store(true, std::memory_order_release);
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    thread_.join();
+    missed_ = !seen_ && LogHoldsLine();
+}
+
+bool LogWatch::Instant(int64_t* ticks) const {
+    if (seen_) *ticks = instant_;
+    return seen_;
 }
 
 void LogWatch::Watch() {
+    const auto lookEvery = static_cast<int64_t>(kLookEveryMs * TicksPerMs()) + 1;
     int32_t length = SimCam_ReadLog(nullptr, 0);
     running_.store(true, std::memory_order_release);
+    int64_t nextLook = Ticks();
     while (!stop_.load(std::memory_order_acquire)) {
-        // A short pause between polls keeps the log's lock free for the
-        // thread that is about to write to it.
-        for (int i = 0; i < 64; ++i) YieldProcessor();
-        const int32_t now = SimCam_ReadLog(nullptr, 0);
-        if (now != length) {
-            length = now;
-            growth_.push_back({Ticks(), now});
+        const int64_t now = Ticks();
+        if (now < nextLook) {
+            YieldProcessor();
+            continue;
+        }
+        nextLook = now + lookEvery;
+        const int32_t grown = SimCam_ReadLog(nullptr, 0);
+        if (grown == length) continue;
+        length = grown;
+        if (LogHoldsLine()) {
+            instant_ = now;
+            seen_ = true;
+            return;
         }
     }
 }
 
-bool LogWatch::InstantOf(const std::string& linePrefix, int64_t* ticks) const {
+bool LogWatch::LogHoldsLine() const {
     const int32_t size = SimCam_ReadLog(nullptr, 0);
     std::string log(static_cast<std::size_t>(size) + 1, '\0');
-    SimCam_ReadLog(&log[0], size + 1);
-    log.resize(static_cast<std::size_t>(size));
-
-    std::size_t at = log.compare(0, linePrefix.size(), linePrefix) == 0 ? 0 : log.find("\n" + linePrefix);
+    const int32_t read = SimCam_ReadLog(&log[0], size + 1);
+    log.resize(static_cast<std::size_t>(read < size ? read : size));
+    // A line that starts the log or follows a newline, and is complete.
+    std::size_t at = log.compare(0, linePrefix_.size(), linePrefix_) == 0 ? 0 : log.find("\n" + linePrefix_);
     if (at == std::string::npos) return false;
-    const std::size_t end = log.find('\n', at == 0 ? 0 : at + 1);
-    if (end == std::string::npos) return false;
-    const auto whole = static_cast<int32_t>(end + 1);
-    for (const Growth& growth : growth_) {
-        if (growth.length >= whole) {
-            *ticks = growth.ticks;
-            return true;
-        }
-    }
-    return false;
+    if (at != 0) ++at;
+    return log.find('\n', at) != std::string::npos;
 }
 
 }  // namespace bench

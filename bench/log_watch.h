@@ -1,23 +1,28 @@
 // The instant the simulator delivered a notification, as seen from outside:
-// a thread of the benchmark watches the simulator's log grow, so that the
-// line "notify(KIND, ...)" - written as soon as the module's callback has
-// returned - can be given the time it appeared. The watch polls without
-// sleeping, so the instant is late by one poll (microseconds) at most.
+// a thread of the benchmark watches the simulator's log, so that the line
+// "notify(KIND, ...)" - written as soon as the module's callback has
+// returned - can be given the time it appeared.
+//
+// The log is guarded by a lock that the callers of the library take too, so
+// the watch looks only every ten microseconds (spinning, not sleeping, in
+// between: a sleep would make it late by a scheduler's tick) and ends as
+// soon as it has seen its line. On a machine short of processors the watch
+// can still miss the moment; Missed() then says so, and the caller leaves
+// that sample out rather than take a late instant for the right one.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace bench {
 
 class LogWatch {
 public:
-    // Clears the simulator's log and starts watching it; returns once the
-    // watch is running.
-    LogWatch();
+    // Clears the simulator's log and starts watching it for a line that
+    // starts with `linePrefix`; returns once the watch is running.
+    explicit LogWatch(std::string linePrefix);
     // Stops the watch (if Stop has not).
     ~LogWatch();
     LogWatch(const LogWatch&) = delete;
@@ -25,20 +30,22 @@ public:
 
     void Stop();
 
-    // After Stop: the counter ticks at which the log first held the whole
-    // line that starts with `linePrefix`; false when no such line appeared.
-    bool InstantOf(const std::string& linePrefix, int64_t* ticks) const;
+    // After Stop: the counter ticks at which the log was first seen holding
+    // the whole line; false when it never appeared.
+    bool Instant(int64_t* ticks) const;
+    // After Stop: the line is in the log, but the watch did not see it arrive.
+    bool Missed() const noexcept { return missed_; }
 
 private:
-    struct Growth {
-        int64_t ticks;
-        int32_t length;
-    };
     void Watch();
+    bool LogHoldsLine() const;
 
+    const std::string linePrefix_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
-    std::vector<Growth> growth_;  // written by the watching thread until it is joined
+    bool seen_ = false;  // written by the watching thread until it is joined
+    bool missed_ = false;
+    int64_t instant_ = 0;
     std::thread thread_;
 };
 
