@@ -28,11 +28,8 @@ bool BenchSession::Open(std::string* failure) {
         return false;
     }
     // The module has bound DIGITACAM.dll by now; this is that same instance.
-    HMODULE library = GetModuleHandleA("DIGITACAM.dll");
-    if (library != nullptr) {
-        readPictureData_ = reinterpret_cast<ReadPictureDataFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(kReadPictureDataOrdinal))));
-    }
+    library_ = GetModuleHandleA("DIGITACAM.dll");
+    if (library_ != nullptr) readPictureData_ = LibraryOperation<ReadPictureDataFn>(kReadPictureDataOrdinal);
     if (readPictureData_ == nullptr) {
         *failure = "DIGITACAM.dll has no operation 6 (ReadPictureData)";
         return false;

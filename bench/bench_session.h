@@ -14,6 +14,8 @@
 namespace bench {
 
 using ReadPictureDataFn = decltype(&ReadPictureData);
+using ListPicturesFn = decltype(&ListPictures);
+using GetPictureNameFn = decltype(&GetPictureName);
 
 class BenchSession {
 public:
@@ -30,6 +32,12 @@ public:
     // The camera library's operation 6, bound by ordinal as the module binds it.
     ReadPictureDataFn readPictureData() const noexcept { return readPictureData_; }
 
+    // Any operation of the camera library, by its ordinal; null when missing.
+    template <typename Fn>
+    Fn LibraryOperation(int ordinal) const noexcept {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library_, MAKEINTRESOURCEA(ordinal))));
+    }
+
     // Lists the camera through the module and releases the listing at once,
     // so that indices 1 to n name the camera's pictures. False when the
     // listing fails or its count is not `expected`.
@@ -38,6 +46,7 @@ public:
 private:
     PluginUnderTest plugin_;
     CameraConnection* connection_ = nullptr;
+    HMODULE library_ = nullptr;
     ReadPictureDataFn readPictureData_ = nullptr;
 };
 

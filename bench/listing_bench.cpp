@@ -1,5 +1,7 @@
 // Listing: DCP_GetDirInfo plus DCP_FreeDirInfo at three camera sizes, and
 // whether the time grows linearly with the picture count.
+#include <objbase.h>
+
 #include <cstring>
 
 #include "benchmarks.h"
@@ -11,6 +13,8 @@ namespace bench {
 namespace {
 
 const char kDirSpec[] = "\\";
+constexpr int kListPicturesOrdinal = 30;
+constexpr int kGetPictureNameOrdinal = 10;
 
 // One listing and its release, timed together; the listing is checked
 // (outside the time) to hold every picture with its name.
@@ -30,19 +34,48 @@ bool TimedListing(const BenchSession& session, int32_t count, double* ms) {
     return complete && freed == DCP_OK;
 }
 
+// The library's share of a listing, as the module makes it: ListPictures,
+// one GetPictureName per picture into one 52-byte buffer, the handle array
+// released. What the module adds is the rest.
+bool TimedLibraryListing(const BenchSession& session, int32_t count, double* ms) {
+    static const auto listPictures = session.LibraryOperation<ListPicturesFn>(kListPicturesOrdinal);
+    static const auto getPictureName = session.LibraryOperation<GetPictureNameFn>(kGetPictureNameOrdinal);
+    if (listPictures == nullptr || getPictureName == nullptr) return false;
+    SimCam_ClearLog();
+    const CameraHandle camera = SimCam_CameraHandle();
+    const int64_t start = Ticks();
+    int32_t listed = 0;
+    PictureHandle* handles = nullptr;
+    bool ok = listPictures(camera, &listed, &handles) == 0 && listed == count;
+    char name[52];
+    for (int32_t i = 0; ok && i < listed; ++i) ok = getPictureName(camera, handles[i], name) == 0;
+    CoTaskMemFree(handles);
+    *ms = MsBetween(start, Ticks());
+    return ok;
+}
+
 }  // namespace
 
 bool BenchListing(const BenchSession& session, const BenchPlan& plan, FigureTable& figures, std::string* failure) {
     figures.Area("Listing (DCP_GetDirInfo + DCP_FreeDirInfo)");
     const std::size_t sizes = plan.listingCounts.size();
     std::vector<std::vector<double>> samples(sizes);
+    std::vector<std::vector<double>> librarySamples(sizes);
 
     // Every round fills the camera anew for each count in turn, so a slow
-    // stretch of the machine does not fall on one count alone.
+    // stretch of the machine does not fall on one count alone; within a
+    // count the module and the library alone take turns.
     for (int round = 0; round < plan.listingRounds; ++round) {
         for (std::size_t s = 0; s < sizes; ++s) {
             const int32_t count = plan.listingCounts[s];
             FillCamera(count, 0, 0);
+            // One untimed listing first: the module's table, the heap and the
+            // caches then start each count's repetitions in the same state.
+            double ignored = 0;
+            if (!TimedListing(session, count, &ignored)) {
+                *failure = Format("the listing of %d pictures failed or was incomplete", count);
+                return false;
+            }
             for (int r = 0; r < plan.listingRepetitionsPerRound[s]; ++r) {
                 double ms = 0;
                 if (!TimedListing(session, count, &ms)) {
@@ -50,22 +83,42 @@ bool BenchListing(const BenchSession& session, const BenchPlan& plan, FigureTabl
                     return false;
                 }
                 samples[s].push_back(ms);
+                if (!TimedLibraryListing(session, count, &ms)) {
+                    *failure = Format("the library alone failed to list %d pictures", count);
+                    return false;
+                }
+                librarySamples[s].push_back(ms);
             }
         }
     }
 
     std::vector<double> medians;
+    std::vector<double> libraryMedians;
     for (std::size_t s = 0; s < sizes; ++s) {
         const double ms = Median(samples[s]);
+        const double libraryMs = Median(librarySamples[s]);
         medians.push_back(ms);
+        libraryMedians.push_back(libraryMs);
         figures.Add(Format("%d pictures", plan.listingCounts[s]),
-                    Format("%.2f ms, %.3f us per picture (median of %u)", ms,
-                           ms * 1000.0 / plan.listingCounts[s], static_cast<unsigned>(samples[s].size())));
+                    Format("%.2f ms, %.3f us per picture; library alone %.2f ms (median of %u)", ms,
+                           ms * 1000.0 / plan.listingCounts[s], libraryMs,
+                           static_cast<unsigned>(samples[s].size())));
     }
     // The goal compares the two largest counts, ten times apart.
+    const int32_t large = plan.listingCounts[sizes - 1];
+    const int32_t small = plan.listingCounts[sizes - 2];
     const double ratio = medians[sizes - 1] / medians[sizes - 2];
-    figures.AddGoal(Format("t(%d) / t(%d)", plan.listingCounts[sizes - 1], plan.listingCounts[sizes - 2]),
-                    Format("%.2f", ratio), "<= 11 (linear)", ratio <= 11.0, !plan.quick);
+    figures.AddGoal(Format("t(%d) / t(%d)", large, small), Format("%.2f", ratio), "<= 11 (linear)", ratio <= 11.0,
+                    !plan.quick);
+    // Set beside it: how the library's own part grows, and how the module's
+    // part (the whole less the library's) grows, so that a ratio above ten
+    // can be told apart as the module's or the machine's (caches, the
+    // simulator's log).
+    figures.Add(Format("t(%d) / t(%d), library alone", large, small),
+                Format("%.2f", libraryMedians[sizes - 1] / libraryMedians[sizes - 2]));
+    figures.Add(Format("t(%d) / t(%d), the module's part (whole less library)", large, small),
+                Format("%.2f", (medians[sizes - 1] - libraryMedians[sizes - 1]) /
+                                   (medians[sizes - 2] - libraryMedians[sizes - 2])));
     return true;
 }
 

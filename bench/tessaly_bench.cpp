@@ -17,7 +17,7 @@ BenchPlan BenchPlan::Full() {
     plan.downloadSizes = {1 * kMiB, 16 * kMiB, 64 * kMiB};
     plan.downloadRepetitions = {51, 21, 15};
     plan.listingCounts = {1000, 10000, 100000};
-    plan.listingRepetitionsPerRound = {10, 3, 1};
+    plan.listingRepetitionsPerRound = {10, 5, 3};
     plan.listingRounds = 7;
     plan.captureLatencyCount = 200;
     plan.capturesInARow = 10000;
