@@ -250,7 +250,7 @@ TEST_P(RegistryValueTest, ReadsExactlyTheStoredBytes) {
         // Without a size pointer the same bytes come back.
         tessaly::TaskMemBlock<BYTE> again = key.QueryValue("value");
         ASSERT_TRUE(again);
-        EXPECT_EQ(std::memcmp(again.Get(), stored.bytes.data(), stored.bytes.size()), 0);
+        EXPECT_EQ(std::vector<BYTE>(again.Get(), again.Get() + stored.bytes.size()), stored.bytes);
     }
     EXPECT_EQ(spy.LiveBlocks(), 0u);
 }
