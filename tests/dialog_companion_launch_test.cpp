@@ -116,7 +116,10 @@ protected:
         g_launch.keyPath = "Software\\TessalyTests\\Launch-" + std::to_string(GetCurrentProcessId());
         SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str());
     }
-    void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str()); }
+    void TearDown() override {
+        SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str());
+        SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\TessalyTests");  // kept while other tests use it
+    }
 
     void StoreFolder(const std::string& text) {
         HKEY key = nullptr;

@@ -1,5 +1,6 @@
 #include "dialog_driver.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {

@@ -96,7 +96,10 @@ protected:
         path = base + "\\PlugIns";
         SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str());
     }
-    void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str()); }
+    void TearDown() override {
+        SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str());
+        SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\TessalyTests");  // kept while other tests use it
+    }
 
     void MakeKey() {
         HKEY key = nullptr;
