@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <random>
 
 #include "benchmarks.h"
 #include "simcam_control.h"
@@ -150,12 +152,16 @@ bool BenchDownload(const BenchSession& session, const BenchPlan& plan, FigureTab
                 return timed(ok, ms, baselineStepped);
             },
         };
-        constexpr int kSides = 4;
-        // The sides take turns and the order rotates every repetition, so
-        // that drift of the machine and the heap's state fall on all alike.
+        // The sides take turns, in an order shuffled afresh every repetition
+        // (from a fixed seed, so runs are alike): drift of the machine falls
+        // on all of them alike, and no side always follows the same other
+        // side and inherits the state of the caches and the heap it leaves.
+        int order[] = {0, 1, 2, 3};
+        std::mt19937 shuffle(20260505);
         for (int r = 0; r < repetitions; ++r) {
-            for (int k = 0; k < kSides; ++k) {
-                if (!run[(r + k) % kSides]()) {
+            std::shuffle(std::begin(order), std::end(order), shuffle);
+            for (const int side : order) {
+                if (!run[side]()) {
                     *failure = "a download of " + SizeText(size) + " failed during the repetitions";
                     return false;
                 }

@@ -77,17 +77,24 @@ bool BenchListing(const BenchSession& session, const BenchPlan& plan, FigureTabl
                 return false;
             }
             for (int r = 0; r < plan.listingRepetitionsPerRound[s]; ++r) {
-                double ms = 0;
-                if (!TimedListing(session, count, &ms)) {
-                    *failure = Format("the listing of %d pictures failed or was incomplete", count);
-                    return false;
+                // Which of the two goes first alternates, so neither always
+                // inherits the caches the other leaves.
+                for (int side = 0; side < 2; ++side) {
+                    double ms = 0;
+                    if ((side + r + round) % 2 == 0) {
+                        if (!TimedListing(session, count, &ms)) {
+                            *failure = Format("the listing of %d pictures failed or was incomplete", count);
+                            return false;
+                        }
+                        samples[s].push_back(ms);
+                    } else {
+                        if (!TimedLibraryListing(session, count, &ms)) {
+                            *failure = Format("the library alone failed to list %d pictures", count);
+                            return false;
+                        }
+                        librarySamples[s].push_back(ms);
+                    }
                 }
-                samples[s].push_back(ms);
-                if (!TimedLibraryListing(session, count, &ms)) {
-                    *failure = Format("the library alone failed to list %d pictures", count);
-                    return false;
-                }
-                librarySamples[s].push_back(ms);
             }
         }
     }
