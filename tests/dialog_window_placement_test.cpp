@@ -146,9 +146,10 @@ const char* PlainWindowClass() {
 }
 
 // A top-level popup at exactly `r`, owned by `owner` (GetParent reports the
-// owner of a popup).
+// owner of a popup). It never becomes the active window, so it takes no focus
+// from dialogs that tests elsewhere show on the same display.
 HWND MakeWindow(const RECT& r, HWND owner) {
-    return CreateWindowExA(0, PlainWindowClass(), "placement", WS_POPUP | WS_VISIBLE, r.left, r.top,
+    return CreateWindowExA(WS_EX_NOACTIVATE, PlainWindowClass(), "placement", WS_POPUP | WS_VISIBLE, r.left, r.top,
                            r.right - r.left, r.bottom - r.top, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
@@ -184,7 +185,7 @@ TEST_P(CentreWindowTest, MovesTheWindowWithinTheLimitsAndKeepsItsSize) {
         reference = MakeWindow(p.referenceRect, nullptr);
         ASSERT_NE(reference, nullptr);
         if (p.reference == Reference::Minimised) {
-            ShowWindow(reference, SW_MINIMIZE);
+            ShowWindow(reference, SW_SHOWMINNOACTIVE);
             ASSERT_TRUE(IsIconic(reference));
         }
     }
