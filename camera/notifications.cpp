@@ -14,6 +14,10 @@ std::atomic<int32_t> captureDone{0};
 static_assert(sizeof(captureDone) == 4 && std::atomic<int32_t>::is_always_lock_free,
               "captureDone is one lock-free 32-bit word shared with the library's thread");
 
+// The one transfer whose record progress notifications may read; null
+// between transfers. Written on the host's thread, read on the library's.
+std::atomic<const DCP_FileTransfer*> activeTransfer{nullptr};
+
 constexpr uint32_t kFullScale = 100;
 
 // done x 100 / total, truncated and not clamped at 100 (a done above total
@@ -36,6 +40,8 @@ int32_t ReportProgress(uint32_t eventData, const DCP_FileTransfer* transfer) noe
     // Our own registration always passes the transfer record; a library that
     // delivers the kind without it gets no host call rather than a crash.
     if (transfer == nullptr) return 0;
+    // A record of no transfer in hand is not read at all.
+    if (transfer != activeTransfer.load(std::memory_order_acquire)) return 0;
     const ProgressFn report = transfer->progressFn;
     if (report == nullptr) return 0;
     return report(transfer->progressUser, ProgressPercent(progress), kFullScale);
@@ -55,6 +61,14 @@ int32_t __cdecl NotificationCallback(int32_t eventKind, uint32_t eventData, void
             // tells the library all is well.
             return 0;
     }
+}
+
+void BeginTransfer(const DCP_FileTransfer* transfer) noexcept {
+    activeTransfer.store(transfer, std::memory_order_release);
+}
+
+void EndTransfer(const DCP_FileTransfer* transfer) noexcept {
+    activeTransfer.compare_exchange_strong(transfer, nullptr, std::memory_order_acq_rel);
 }
 
 bool CaptureDone() noexcept { return captureDone.load(std::memory_order_acquire) != 0; }

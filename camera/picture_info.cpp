@@ -22,10 +22,13 @@ extern "C" DCP_Status __stdcall DCP_GetFileInfo(CameraConnection* connection, in
 
     // The block is only pointed at: the record has no field for its size and
     // no release of the plug-in's touches it. A failed read hands the host
-    // the library's own code, which has a message of its own.
+    // the library's own code, which has a message of its own. The one code
+    // that cannot pass is DCP_BAD_PARAM's value: the host reads it as "no
+    // record handed out" and would never release the record it now holds.
     void* thumbnail = nullptr;
     uint32_t size = 0;
     const int32_t read = ReadPictureData(camera, picture, DATA_THUMBNAIL, &thumbnail, &size);
+    if (read == DCP_BAD_PARAM) return DCP_ERROR;
     if (read != 0) return read;
     info->thumbnail = thumbnail;
     return DCP_OK;

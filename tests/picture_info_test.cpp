@@ -136,6 +136,19 @@ TEST_P(ThumbnailFailureTest, TheLibraryCodeComesBackWithTheRestOfTheRecordFilled
 // turned into DCP_ERROR.
 INSTANTIATE_TEST_SUITE_P(Codes, ThumbnailFailureTest, ::testing::Values(-1013, -1020, -1010, -1, 7));
 
+// A library code equal to DCP_BAD_PARAM would tell the host that no record
+// reached it, and the record it holds would never be released.
+TEST_F(PictureInfoTest, AThumbnailCodeThatReadsAsARefusalComesBackAsDcpError) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    SimCam_FailCall(kOrdinalReadPictureData, 1, DCP_BAD_PARAM);
+    DCP_FileInfo* record = nullptr;
+    EXPECT_EQ(plugin.GetFileInfo(connection, 2, DCP_FLAG_THUMBNAIL, &record), DCP_ERROR);
+    ASSERT_NE(record, nullptr);
+    ExpectFilledFrom(*record, pictures[1]);
+    EXPECT_EQ(record->thumbnail, nullptr);
+    EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
+}
+
 TEST_F(PictureInfoTest, AFailedInformationQueryHandsOutAZeroRecordAndReadsNoThumbnail) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     SimCam_FailCall(kOrdinalGetPictureInfo, 1, -1018);

@@ -3,6 +3,8 @@
 // to the host's ProgressFn as a percentage.
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -257,6 +259,31 @@ TEST_F(TransferTest, AFailedUnregistrationAfterTheCopyStillSucceeds) {
 
     EXPECT_EQ(plugin.GetFile(connection, 1, &transfer), DCP_OK);
     EXPECT_EQ(std::memcmp(buffer.data(), pictures[0].image.data(), pictures[0].image.size()), 0);
+}
+
+// The library keeps the registration it failed to remove and notifies through
+// it during a later thumbnail read, with the user value of the transfer that
+// has ended. The host's record is storage it has reused by then: the plug-in
+// must not read it, let alone call what it finds there.
+TEST_F(TransferTest, ARegistrationTheLibraryKeptReachesNoHostOnceTheTransferHasEnded) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    SimCam_SetProgress(2, SIM_PROGRESS_CALLING_THREAD);
+    SimCam_FailCall(kOrdinalUnregisterNotification, 1, -1018);
+    std::vector<uint8_t> buffer = BufferFor(1);
+    DCP_FileTransfer transfer = TransferInto(buffer);
+    ASSERT_EQ(plugin.GetFile(connection, 1, &transfer), DCP_OK);
+    ASSERT_EQ(SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS), 1);
+    const size_t reportsOfTheTransfer = Reports().size();
+    transfer.progressUser = 0xDEAD;
+
+    ClearLog();
+    DCP_FileInfo* record = nullptr;
+    EXPECT_EQ(plugin.GetFileInfo(connection, 2, DCP_FLAG_THUMBNAIL, &record), DCP_OK);
+    EXPECT_EQ(NotifyResults(), (std::vector<std::string>{"0", "0"})) << "the kept registration was notified";
+    EXPECT_EQ(Reports().size(), reportsOfTheTransfer);
+    ASSERT_NE(record, nullptr);
+    CoTaskMemFree(record->thumbnail);
+    EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
 }
 
 struct RefusalCase {
