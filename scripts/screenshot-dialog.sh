@@ -12,14 +12,6 @@ BUILD_DIR="$build" "$root/scripts/build.sh"
 . "$root/scripts/wine-session.sh"
 wine_session_start "$build"
 
-# Wine draws "MS Sans Serif" and its caption buttons with its own fonts only
-# when they sit in the prefix's Fonts folder; without them the dialog comes
-# out in a wider stand-in face.
-fonts="$WINEPREFIX/drive_c/windows/Fonts"
-if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
-  cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$fonts"/ 2>/dev/null || true
-fi
-
 log="$(mktemp)"
 trap 'rm -f "$log"; wine_session_stop' EXIT
 # The tool reports where the dialog appeared and presses OK by itself later.

@@ -24,6 +24,13 @@ wine_session_start() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # Wine draws "MS Sans Serif" and its caption buttons with its own fonts only
+  # when they sit in the prefix's Fonts folder, and a new prefix has none
+  # there: without them dialogs come out in a wider stand-in face.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
+    cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$fonts"/ 2>/dev/null || true
+  fi
   wineserver -p
   # No window manager runs on the virtual display: let Wine draw its own frames,
   # or every dialog close waits for one.
