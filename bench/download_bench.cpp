@@ -168,11 +168,17 @@ bool BenchDownload(const BenchSession& session, const BenchPlan& plan, FigureTab
             }
         }
 
+        // The ratio is the median of the repetitions' own ratios: the two
+        // sides of one repetition run moments apart, so a busy stretch of the
+        // machine lands on both and cancels.
         const double moduleMs = Median(module);
         const double baselineMs = Median(baseline);
-        const double ratio = moduleMs / baselineMs;
-        const std::string value = Format("%.3f (%.2f ms vs. %.2f ms, %+.0f us; median of %d)", ratio, moduleMs,
-                                         baselineMs, (moduleMs - baselineMs) * 1000.0, repetitions);
+        std::vector<double> ratios;
+        for (int r = 0; r < repetitions; ++r) ratios.push_back(module[r] / baseline[r]);
+        const double ratio = Median(ratios);
+        const std::string value =
+            Format("%.3f (median of %d paired; %.2f ms vs. %.2f ms, %+.0f us)", ratio, repetitions, moduleMs,
+                   baselineMs, (moduleMs - baselineMs) * 1000.0);
         if (size == plan.downloadGoalSize) {
             figures.AddGoal("ratio at " + SizeText(size), value, "<= 1.05", ratio <= 1.05, !plan.quick);
         } else {

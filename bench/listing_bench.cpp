@@ -99,33 +99,47 @@ bool BenchListing(const BenchSession& session, const BenchPlan& plan, FigureTabl
         }
     }
 
-    std::vector<double> medians;
-    std::vector<double> libraryMedians;
     for (std::size_t s = 0; s < sizes; ++s) {
         const double ms = Median(samples[s]);
         const double libraryMs = Median(librarySamples[s]);
-        medians.push_back(ms);
-        libraryMedians.push_back(libraryMs);
         figures.Add(Format("%d pictures", plan.listingCounts[s]),
                     Format("%.2f ms, %.3f us per picture; library alone %.2f ms (median of %u)", ms,
                            ms * 1000.0 / plan.listingCounts[s], libraryMs,
                            static_cast<unsigned>(samples[s].size())));
     }
-    // The goal compares the two largest counts, ten times apart.
-    const int32_t large = plan.listingCounts[sizes - 1];
-    const int32_t small = plan.listingCounts[sizes - 2];
-    const double ratio = medians[sizes - 1] / medians[sizes - 2];
-    figures.AddGoal(Format("t(%d) / t(%d)", large, small), Format("%.2f", ratio), "<= 11 (linear)", ratio <= 11.0,
-                    !plan.quick);
+    // The goal compares the two largest counts, ten times apart. Each round
+    // gives its own ratio from its own repetitions of both, which ran within
+    // a second or so of each other; the figure is the median of the rounds'
+    // ratios, so a busy stretch of the machine spoils one round, not the lot.
+    const std::size_t l = sizes - 1;
+    const std::size_t m = sizes - 2;
+    const auto inRound = [&](const std::vector<std::vector<double>>& sample, std::size_t s, int round) {
+        const auto reps = static_cast<std::size_t>(plan.listingRepetitionsPerRound[s]);
+        const auto first = sample[s].begin() + static_cast<std::ptrdiff_t>(reps * static_cast<std::size_t>(round));
+        return Median(std::vector<double>(first, first + static_cast<std::ptrdiff_t>(reps)));
+    };
+    std::vector<double> ratios;
+    std::vector<double> libraryRatios;
+    std::vector<double> moduleShareRatios;
+    for (int round = 0; round < plan.listingRounds; ++round) {
+        const double whole[] = {inRound(samples, m, round), inRound(samples, l, round)};
+        const double library[] = {inRound(librarySamples, m, round), inRound(librarySamples, l, round)};
+        ratios.push_back(whole[1] / whole[0]);
+        libraryRatios.push_back(library[1] / library[0]);
+        moduleShareRatios.push_back((whole[1] - library[1]) / (whole[0] - library[0]));
+    }
+    const int32_t large = plan.listingCounts[l];
+    const int32_t small = plan.listingCounts[m];
+    const double ratio = Median(ratios);
+    figures.AddGoal(Format("t(%d) / t(%d), median of %d rounds", large, small, plan.listingRounds),
+                    Format("%.2f", ratio), "<= 11 (linear)", ratio <= 11.0, !plan.quick);
     // Set beside it: how the library's own part grows, and how the module's
     // part (the whole less the library's) grows, so that a ratio above ten
     // can be told apart as the module's or the machine's (caches, the
     // simulator's log).
-    figures.Add(Format("t(%d) / t(%d), library alone", large, small),
-                Format("%.2f", libraryMedians[sizes - 1] / libraryMedians[sizes - 2]));
+    figures.Add(Format("t(%d) / t(%d), library alone", large, small), Format("%.2f", Median(libraryRatios)));
     figures.Add(Format("t(%d) / t(%d), the module's part (whole less library)", large, small),
-                Format("%.2f", (medians[sizes - 1] - libraryMedians[sizes - 1]) /
-                                   (medians[sizes - 2] - libraryMedians[sizes - 2])));
+                Format("%.2f", Median(moduleShareRatios)));
     return true;
 }
 

@@ -15,7 +15,7 @@ namespace bench {
 BenchPlan BenchPlan::Full() {
     BenchPlan plan;
     plan.downloadSizes = {1 * kMiB, 16 * kMiB, 64 * kMiB};
-    plan.downloadRepetitions = {51, 21, 15};
+    plan.downloadRepetitions = {51, 25, 25};
     plan.listingCounts = {1000, 10000, 100000};
     plan.listingRepetitionsPerRound = {10, 5, 3};
     plan.listingRounds = 7;
