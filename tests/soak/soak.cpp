@@ -3,9 +3,11 @@
 //
 //   soak.exe [--seed N] [--ops N] [--trace]
 //
-// Prints the operations run, the faults injected and the problems found, and
-// exits 0 only when no problem was found (1 with problems, 2 when the run
-// could not start, 3 when the process faulted).
+// Prints the operations run (export calls), the faults injected (failures
+// armed, quirks and absences set, notifications sent from other threads or
+// late, allocations made to fail) and the problems found, and exits 0 only
+// when no problem was found (1 with problems, 2 when the run could not start,
+// 3 when the process faulted).
 #include <windows.h>
 
 #include <cstdio>

@@ -303,8 +303,12 @@ void SoakDriver::Connect() {
     CameraConnection* handle = Unwritten<CameraConnection>();
     BeginStep("DCP_Connect(%s mode %d, %s)", nullParams ? "null" : "params", params.connectMode,
               nullOut ? "null" : "&handle");
+    // The host's cursor is current again once the call returns, whatever its outcome.
+    const HCURSOR hostCursor = LoadCursorA(nullptr, random_.Chance(500) ? IDC_ARROW : IDC_CROSS);
+    SetCursor(hostCursor);
     DCP_Status status = DCP_ERROR;
     const auto calls = Run([&] { status = plugin_.Connect(nullParams ? nullptr : &params, nullOut ? nullptr : &handle); });
+    if (GetCursor() != hostCursor) Problem("DCP_Connect left another cursor current");
     if (handle != Unwritten<CameraConnection>() && status != DCP_OK)
         Problem("DCP_Connect wrote a handle and returned %d", status);
     if (!initialised_) {

@@ -6,7 +6,8 @@
 // arguments and the library's answers call for; an argument refused with
 // DCP_BAD_PARAM reached no camera-library call and handed nothing over; every
 // record handed over carries its producer's fixed values; picture indices are
-// 1 to n and name the handles the listings and captures gave. Everything the
+// 1 to n and name the handles the listings and captures gave; the host's
+// cursor and transfer record are as the host left them. Everything the
 // host is given it holds for a while, checks again unchanged, and gives back
 // in random order; at the end every task-allocator block handed over must
 // have been released exactly once.
