@@ -17,22 +17,20 @@ namespace bench {
 
 namespace {
 
+// The host's progress function: counts its calls, so that each timed
+// download can be checked to have relayed every report.
 struct ReportCount {
     uint32_t calls = 0;
-    uint32_t lastPercent = 0;
 };
 
-int32_t __stdcall CountReport(uint32_t progressUser, uint32_t percent, uint32_t) {
-    auto* count = reinterpret_cast<ReportCount*>(static_cast<uintptr_t>(progressUser));
-    ++count->calls;
-    count->lastPercent = percent;
+int32_t __stdcall CountReport(uint32_t progressUser, uint32_t, uint32_t) {
+    ++reinterpret_cast<ReportCount*>(static_cast<uintptr_t>(progressUser))->calls;
     return 0;
 }
 
 std::string SizeText(uint32_t bytes) {
     return bytes >= kMiB ? Format("%u MiB", bytes / kMiB) : Format("%u KiB", bytes / 1024);
 }
-
 
 class DownloadSides {
 public:

@@ -38,8 +38,8 @@ bool TimedListing(const BenchSession& session, int32_t count, double* ms) {
 // one GetPictureName per picture into one 52-byte buffer, the handle array
 // released. What the module adds is the rest.
 bool TimedLibraryListing(const BenchSession& session, int32_t count, double* ms) {
-    static const auto listPictures = session.LibraryOperation<ListPicturesFn>(kListPicturesOrdinal);
-    static const auto getPictureName = session.LibraryOperation<GetPictureNameFn>(kGetPictureNameOrdinal);
+    const auto listPictures = session.LibraryOperation<ListPicturesFn>(kListPicturesOrdinal);
+    const auto getPictureName = session.LibraryOperation<GetPictureNameFn>(kGetPictureNameOrdinal);
     if (listPictures == nullptr || getPictureName == nullptr) return false;
     SimCam_ClearLog();
     const CameraHandle camera = SimCam_CameraHandle();
