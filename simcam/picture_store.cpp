@@ -1,12 +1,20 @@
 #include "picture_store.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace simcam {
 
 PictureHandle PictureStore::Add(Picture picture) {
-    const PictureHandle handle = next_++;
-    pictures_.emplace_hint(pictures_.end(), handle, std::move(picture));
+    const PictureHandle handle = next_;
+    order_.push_back(handle);
+    try {
+        pictures_.emplace(handle, std::move(picture));
+    } catch (...) {
+        order_.pop_back();
+        throw;
+    }
+    ++next_;
     return handle;
 }
 
@@ -21,13 +29,13 @@ Picture* PictureStore::Find(PictureHandle handle) {
 }
 
 bool PictureStore::Remove(PictureHandle handle) {
-    return pictures_.erase(handle) != 0;
+    if (pictures_.erase(handle) == 0) return false;
+    order_.erase(std::lower_bound(order_.begin(), order_.end(), handle));
+    return true;
 }
 
 void PictureStore::CopyHandles(PictureHandle* out) const noexcept {
-    for (const auto& entry : pictures_) {
-        *out++ = entry.first;
-    }
+    std::copy(order_.begin(), order_.end(), out);
 }
 
 }  // namespace simcam

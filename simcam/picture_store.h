@@ -4,13 +4,16 @@
 // library (a reset or a new folder does not restart it), so a handle is
 // never reused: a handle kept past a deletion or a reset names no picture
 // rather than another one. Because every new picture takes a higher handle
-// than all before it, ordering by handle is the listing order.
+// than all before it, the listing order is kept as a rising vector of
+// handles beside a hash index, so that looking a picture up stays O(1) on a
+// camera of 100,000 pictures (a tree's nodes no longer fit in the cache).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "digitacam.h"
 #include "picture_bytes.h"
@@ -37,7 +40,10 @@ public:
     const Picture* Find(PictureHandle handle) const;
     Picture* Find(PictureHandle handle);
     bool Remove(PictureHandle handle);
-    void Clear() noexcept { pictures_.clear(); }
+    void Clear() noexcept {
+        pictures_.clear();
+        order_.clear();
+    }
 
     std::size_t size() const noexcept { return pictures_.size(); }
 
@@ -45,7 +51,8 @@ public:
     void CopyHandles(PictureHandle* out) const noexcept;
 
 private:
-    std::map<PictureHandle, Picture> pictures_;
+    std::unordered_map<PictureHandle, Picture> pictures_;
+    std::vector<PictureHandle> order_;  // rising: the listing order
     PictureHandle next_ = 1001;
 };
 
