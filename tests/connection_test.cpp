@@ -83,22 +83,11 @@ void* PatchImport(HMODULE module, const char* dll, const char* function, void* r
 
 // ---- Fixture -----------------------------------------------------------------
 
-// The camera fixture with the task allocator watched from after DCP_Init to
-// the end: whatever the test did, every block must be gone by then, and none
-// released twice.
-class ConnectionTest : public CameraFixture {
+class ConnectionTest : public WatchedCameraFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(CameraFixture::SetUp());
-        spy = std::make_unique<MallocSpy>();
-        ASSERT_TRUE(spy->Registered());
+        ASSERT_NO_FATAL_FAILURE(WatchedCameraFixture::SetUp());
         ClearLog();
-    }
-    void TearDown() override {
-        CameraFixture::TearDown();
-        EXPECT_EQ(spy->LiveBlocks(), 0u) << "blocks left unreleased";
-        EXPECT_EQ(spy->DoubleReleases(), 0u);
-        spy.reset();
     }
 
     // From here on the module's cursor calls are recorded, and the cursor the
@@ -139,7 +128,6 @@ protected:
 
     std::string Cam(const char* operation, long long result = 0) const { return Call(operation, {camera}, result); }
 
-    std::unique_ptr<MallocSpy> spy;
     HCURSOR previous = nullptr;
 };
 

@@ -18,19 +18,11 @@ namespace {
 
 const char kDirSpec[] = "\\";
 
-class ListingTest : public CameraFixture {
+class ListingTest : public WatchedCameraFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(CameraFixture::SetUp());
-        spy = std::make_unique<MallocSpy>();
-        ASSERT_TRUE(spy->Registered());
-    }
     void TearDown() override {
         SimCam_SetQuirks(nullptr);
-        CameraFixture::TearDown();
-        EXPECT_EQ(spy->LiveBlocks(), 0u) << "blocks left unreleased";
-        EXPECT_EQ(spy->DoubleReleases(), 0u);
-        spy.reset();
+        WatchedCameraFixture::TearDown();
     }
 
     DCP_Status List(DCP_DirInfo** listing) { return plugin.GetDirInfo(connection, kDirSpec, listing); }
@@ -62,7 +54,6 @@ protected:
         EXPECT_EQ(Log(), ReleasesAtDisconnect(table, released));
     }
 
-    std::unique_ptr<MallocSpy> spy;
 };
 
 // A listing entry as the host must see it: the name, kind 5, mark 35 and

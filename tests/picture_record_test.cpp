@@ -14,19 +14,8 @@
 
 namespace {
 
-class PictureRecordTest : public CameraFixture {
+class PictureRecordTest : public WatchedCameraFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(CameraFixture::SetUp());
-        spy = std::make_unique<MallocSpy>();
-        ASSERT_TRUE(spy->Registered());
-    }
-    void TearDown() override {
-        CameraFixture::TearDown();
-        EXPECT_EQ(spy->LiveBlocks(), 0u) << "blocks left unreleased";
-        EXPECT_EQ(spy->DoubleReleases(), 0u);
-        spy.reset();
-    }
 
     // The record DCP_GetFileInfo hands out for a camera picture with `info`.
     void RecordFor(const CameraPictureInfo& info, DCP_FileInfo* out) {
@@ -41,7 +30,6 @@ protected:
         EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
     }
 
-    std::unique_ptr<MallocSpy> spy;
 };
 
 uint64_t Ticks(const FILETIME& time) {

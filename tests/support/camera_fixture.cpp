@@ -119,3 +119,16 @@ std::string CameraFixture::Call(const char* operation, std::initializer_list<lon
     line << ") -> " << result;
     return line.str();
 }
+
+void WatchedCameraFixture::SetUp() {
+    ASSERT_NO_FATAL_FAILURE(CameraFixture::SetUp());
+    spy = std::make_unique<MallocSpy>();
+    ASSERT_TRUE(spy->Registered());
+}
+
+void WatchedCameraFixture::TearDown() {
+    CameraFixture::TearDown();
+    EXPECT_EQ(spy->LiveBlocks(), 0u) << "blocks left unreleased";
+    EXPECT_EQ(spy->DoubleReleases(), 0u);
+    spy.reset();
+}

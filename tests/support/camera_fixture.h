@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dcp_plugin.h"
 #include "digitacam.h"
+#include "malloc_spy.h"
 #include "plugin_under_test.h"
 #include "simcam_control.h"
 
@@ -55,6 +57,17 @@ protected:
     CameraHandle camera = 0;
     std::vector<TestPicture> pictures;
     std::vector<PictureHandle> handles;
+};
+
+// The camera fixture with the task allocator watched from after DCP_Init to
+// the end of the test: whatever the test did, every block must be gone by
+// then, and none released twice.
+class WatchedCameraFixture : public CameraFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<MallocSpy> spy;
 };
 
 bool AllBytesZero(const void* bytes, size_t size);
