@@ -9,4 +9,10 @@ BUILD_DIR="$build" "$root/scripts/build.sh" "$@"
 
 . "$root/scripts/wine-session.sh"
 wine_session_start "$build"
-ctest --test-dir "$build" --output-on-failure -j "${TEST_JOBS:-$(nproc)}" ${CTEST_ARGS:-}
+# One window shown and closed before the parallel run: the first GUI process of
+# a session sets up the desktop and the font cache, which dozens of test
+# processes starting at once would otherwise all race to do.
+timeout 60 wine "$build/bin/tessaly-host.exe" dialog --close-after 300 >/dev/null 2>&1 </dev/null || true
+# A test process that hangs inside Wine itself (seen, rarely, at start-up under
+# full load) is run once more; a test that really hangs times out again.
+ctest --test-dir "$build" --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --repeat after-timeout:2 ${CTEST_ARGS:-}

@@ -113,12 +113,14 @@ class LaunchCompanionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_launch = LaunchScript{};
-        g_launch.keyPath = "Software\\TessalyTests\\Launch-" + std::to_string(GetCurrentProcessId());
+        // A top-level key of this process's own: tests run in parallel, and a
+        // shared parent deleted by one test's clean-up while another creates
+        // its key under it fails that creation (ERROR_KEY_DELETED).
+        g_launch.keyPath = "Software\\TessalyTests-Launch-" + std::to_string(GetCurrentProcessId());
         SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str());
     }
     void TearDown() override {
         SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str());
-        SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\TessalyTests");  // kept while other tests use it
     }
 
     void StoreFolder(const std::string& text) {

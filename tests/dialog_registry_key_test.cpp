@@ -92,13 +92,15 @@ class RegistryKeyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_script = RegistryScript{};
-        base = "Software\\TessalyTests\\RegistryKey-" + std::to_string(GetCurrentProcessId());
+        // A top-level key of this process's own: tests run in parallel, and a
+        // shared parent deleted by one test's clean-up while another creates
+        // its key under it fails that creation (ERROR_KEY_DELETED).
+        base = "Software\\TessalyTests-RegistryKey-" + std::to_string(GetCurrentProcessId());
         path = base + "\\PlugIns";
         SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str());
     }
     void TearDown() override {
         SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str());
-        SHDeleteEmptyKeyA(HKEY_CURRENT_USER, "Software\\TessalyTests");  // kept while other tests use it
     }
 
     void MakeKey() {
