@@ -35,6 +35,10 @@ wine_session_start() {
   # No window manager runs on the virtual display: let Wine draw its own frames,
   # or every dialog close waits for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  # A program that crashes (or traps, in the checked builds) gets its
+  # backtrace written and ends at once, instead of waiting on a crash dialog
+  # that nobody will close.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
   trap wine_session_stop EXIT
 }
 

@@ -297,7 +297,10 @@ TEST_F(ModuleResources, IconGroupHoldsA32And16PixelSixteenColourImage) {
         EXPECT_EQ(entry.id, expected[i].id);
 
         std::vector<BYTE> image = Resource(RT_ICON, entry.id);
-        ASSERT_EQ(image.size(), entry.bytesInResource) << "icon resource " << entry.id;
+        // Copied out first: the packed field may sit off its alignment, and the
+        // assertion takes its arguments by reference.
+        const DWORD bytesInResource = entry.bytesInResource;
+        ASSERT_EQ(image.size(), bytesInResource) << "icon resource " << entry.id;
         ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER));
         BITMAPINFOHEADER bitmap;
         std::memcpy(&bitmap, image.data(), sizeof bitmap);
