@@ -17,6 +17,14 @@ REQUIRED = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "comctl32.dll", "msvcrt.dll", "gdi32.dll", "version.dll"}
+# Resources the module must carry, (type, id), every one in US English (0x409):
+# icons 1 and 2, dialog 101, the string blocks of strings 0, 100, 114, 120 and
+# 200 to 212, icon group 102, the version record.
+RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION = 3, 5, 6, 14, 16
+RESOURCES = {(RT_ICON, 1), (RT_ICON, 2), (RT_DIALOG, 101), (RT_STRING, 1), (RT_STRING, 7),
+             (RT_STRING, 8), (RT_STRING, 13), (RT_STRING, 14), (RT_GROUP_ICON, 102), (RT_VERSION, 1)}
+US_ENGLISH = 0x409
+
 CAMERA_ORDINALS = {1, 2, 4, 6, 10, 11, 12, 13, 14, 16, 18, 30, 31, 34, 61, 62}
 # The camera-library operations each export reaches: an export that is built
 # must find them in the import table, by ordinal.
@@ -59,7 +67,27 @@ def parse(text):
                 imports[current].append(("ordinal", int(m.group(1))))
             else:
                 imports[current].append(("name", m.group(2)))
-    return (name.group(1) if name else None), exports, imports
+    return (name.group(1) if name else None), exports, imports, parse_resources(text)
+
+
+def parse_resources(text):
+    """(type, id, language) of every resource, from the .rsrc directory dump,
+    whose three levels objdump indents by 3, 5 and 7 blanks."""
+    found = set()
+    kind = ident = None
+    section = text.split("The .rsrc Resource Directory section:", 1)
+    for line in (section[1] if len(section) > 1 else "").splitlines():
+        m = re.match(r"^[0-9a-f]+( +)Entry: ID: 0x([0-9a-f]+)", line)
+        if not m:
+            continue
+        depth, value = len(m.group(1)), int(m.group(2), 16)
+        if depth == 3:
+            kind = value
+        elif depth == 5:
+            ident = value
+        elif depth == 7:
+            found.add((kind, ident, value))
+    return found
 
 
 def main():
@@ -68,7 +96,7 @@ def main():
     parser.add_argument("module")
     args = parser.parse_args()
     text = subprocess.run([args.objdump, "-p", args.module], check=True, capture_output=True, text=True).stdout
-    module_name, exports, imports = parse(text)
+    module_name, exports, imports, resources = parse(text)
     problems = []
 
     if module_name != "Tessaly.tpx":
@@ -107,9 +135,14 @@ def main():
     if "COMCTL32.dll".lower() not in {d.lower() for d in imports}:
         problems.append("InitCommonControls is not imported from COMCTL32.dll")
 
+    for kind, ident in sorted(RESOURCES):
+        if (kind, ident, US_ENGLISH) not in resources:
+            problems.append(f"resource type {kind} id {ident} missing in US English")
+
     for p in problems:
         print("FAIL:", p)
-    print(f"module {module_name}; exports {sorted(exports)}; imports {sorted(imports)}")
+    print(f"module {module_name}; exports {sorted(exports)}; imports {sorted(imports)}; "
+          f"resources {sorted(resources)}")
     return 1 if problems else 0
 
 
