@@ -9,6 +9,7 @@ packages=(
   googletest
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick
+  python3
 )
 
 missing=()
