@@ -21,9 +21,6 @@ public:
     // Ends the bar's line ("done" or the given word).
     void Finish(const char* word);
 
-    int Reports() const { return reports_.load(); }
-    uint32_t LastPercent() const { return last_.load(); }
-
     // Set by the console's Ctrl+C handler; every bar then asks for a stop.
     static std::atomic<bool> interrupted;
 
