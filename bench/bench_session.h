@@ -28,7 +28,7 @@ public:
     bool Open(std::string* failure);
 
     const PluginUnderTest& plugin() const noexcept { return plugin_; }
-    CameraConnection* connection() const noexcept { return connection_; }
+    DCP_Connection connection() const noexcept { return connection_; }
     // The camera library's operation 6, bound by ordinal as the module binds it.
     ReadPictureDataFn readPictureData() const noexcept { return readPictureData_; }
 
@@ -45,7 +45,7 @@ public:
 
 private:
     PluginUnderTest plugin_;
-    CameraConnection* connection_ = nullptr;
+    DCP_Connection connection_ = nullptr;
     HMODULE library_ = nullptr;
     ReadPictureDataFn readPictureData_ = nullptr;
 };

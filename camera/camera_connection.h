@@ -20,6 +20,13 @@ public:
     [[nodiscard]] static CameraConnection* Create() noexcept;
     static void Destroy(CameraConnection* connection) noexcept;
 
+    // The host holds the address under the interface's opaque handle type;
+    // these are the only two places that cross between the two.
+    [[nodiscard]] static CameraConnection* FromHandle(DCP_Connection handle) noexcept {
+        return reinterpret_cast<CameraConnection*>(handle);
+    }
+    [[nodiscard]] DCP_Connection Handle() noexcept { return reinterpret_cast<DCP_Connection>(this); }
+
     CameraHandle camera() const noexcept { return camera_; }
     // OpenCamera writes the handle here.
     CameraHandle* cameraSlot() noexcept { return &camera_; }

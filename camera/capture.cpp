@@ -9,7 +9,8 @@
 #include "camera/picture_name.h"
 #include "frame/picture_record.h"
 
-extern "C" DCP_Status __stdcall DCP_DeleteFile(CameraConnection* connection, int32_t index) noexcept {
+extern "C" DCP_Status __stdcall DCP_DeleteFile(DCP_Connection handle, int32_t index) noexcept {
+    const CameraConnection* const connection = CameraConnection::FromHandle(handle);
     PictureHandle picture = 0;
     if (connection == nullptr || !connection->PictureAt(index, &picture)) return DCP_BAD_PARAM;
     // The table keeps the handle at its index, so no other picture's index
@@ -62,6 +63,6 @@ DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, 
 
 }  // namespace tessaly
 
-extern "C" DCP_Status __stdcall DCP_TakePicture(CameraConnection* connection, DCP_CaptureResult* result) noexcept {
-    return tessaly::TakePicture(connection, result, tessaly::kCaptureWaitLimitMs);
+extern "C" DCP_Status __stdcall DCP_TakePicture(DCP_Connection connection, DCP_CaptureResult* result) noexcept {
+    return tessaly::TakePicture(CameraConnection::FromHandle(connection), result, tessaly::kCaptureWaitLimitMs);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "camera/camera_connection.h"
 #include "dcp_plugin.h"
 
 namespace tessaly {

@@ -29,7 +29,7 @@ private:
 
 }  // namespace
 
-extern "C" DCP_Status __stdcall DCP_Connect(const DCP_ConnectParams* params, CameraConnection** connection) noexcept {
+extern "C" DCP_Status __stdcall DCP_Connect(const DCP_ConnectParams* params, DCP_Connection* connection) noexcept {
     if (!tessaly::IsInitialised()) return DCP_ERROR;
     if (params == nullptr || connection == nullptr) return DCP_BAD_PARAM;
     // The mode is only range-checked: the library is never told it.
@@ -60,11 +60,12 @@ extern "C" DCP_Status __stdcall DCP_Connect(const DCP_ConnectParams* params, Cam
 
     OpenCamera(opened->cameraSlot(), deviceBlock.Get());
     deviceBlock.Reset();
-    *connection = opened;
+    *connection = opened->Handle();
     return DCP_OK;
 }
 
-extern "C" DCP_Status __stdcall DCP_Disconnect(CameraConnection* connection) noexcept {
+extern "C" DCP_Status __stdcall DCP_Disconnect(DCP_Connection handle) noexcept {
+    CameraConnection* const connection = CameraConnection::FromHandle(handle);
     if (connection == nullptr) return DCP_BAD_PARAM;
 
     const CameraHandle camera = connection->camera();

@@ -41,8 +41,9 @@ struct ListingParts {
 
 }  // namespace
 
-extern "C" DCP_Status __stdcall DCP_GetDirInfo(CameraConnection* connection, const void* dirSpec,
+extern "C" DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection handle, const void* dirSpec,
                                                DCP_DirInfo** listing) noexcept {
+    CameraConnection* const connection = CameraConnection::FromHandle(handle);
     // dirSpec is only required to be non-null; nothing it points at is read.
     if (connection == nullptr || dirSpec == nullptr || listing == nullptr) return DCP_BAD_PARAM;
 

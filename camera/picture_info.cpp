@@ -4,8 +4,9 @@
 #include "camera/picture_fill.h"
 #include "frame/picture_record.h"
 
-extern "C" DCP_Status __stdcall DCP_GetFileInfo(CameraConnection* connection, int32_t index, int32_t flags,
+extern "C" DCP_Status __stdcall DCP_GetFileInfo(DCP_Connection handle, int32_t index, int32_t flags,
                                                 DCP_FileInfo** record) noexcept {
+    const CameraConnection* const connection = CameraConnection::FromHandle(handle);
     PictureHandle picture = 0;
     if (connection == nullptr || record == nullptr || !connection->PictureAt(index, &picture)) return DCP_BAD_PARAM;
 

@@ -40,8 +40,9 @@ private:
 
 }  // namespace
 
-extern "C" DCP_Status __stdcall DCP_GetFile(CameraConnection* connection, int32_t index,
+extern "C" DCP_Status __stdcall DCP_GetFile(DCP_Connection handle, int32_t index,
                                             const DCP_FileTransfer* transfer) noexcept {
+    const CameraConnection* const connection = CameraConnection::FromHandle(handle);
     PictureHandle picture = 0;
     // A null destination would only fault at the copy, after the camera has
     // done the whole read: refuse it up front like the other arguments.

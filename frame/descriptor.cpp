@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
+
 #include "dcp_plugin.h"
 #include "frame/module_state.h"
 #include "frame/task_memory.h"

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdint>
+
 #include "dcp_plugin.h"
 #include "frame/module_state.h"
 #include "resource_ids.h"

@@ -15,7 +15,7 @@ public:
 
     // Connects; on failure prints why and returns false.
     bool Open();
-    CameraConnection* Handle() const { return connection_; }
+    DCP_Connection Handle() const { return connection_; }
     const PluginModule& Module() const { return module_; }
 
     // Prints "tessaly-host: WHAT: MESSAGE" for a failed status.
@@ -32,7 +32,7 @@ public:
 
 private:
     const PluginModule& module_;
-    CameraConnection* connection_ = nullptr;
+    DCP_Connection connection_ = nullptr;
 };
 
 // Owns a listing for the length of a command.

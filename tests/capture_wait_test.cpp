@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "camera/camera_connection.h"
 #include "camera/capture.h"
 #include "camera/capture_wait.h"
 #include "camera/notifications.h"
@@ -79,7 +80,7 @@ protected:
         return std::string(log).find(prefix) != std::string::npos;
     }
 
-    CameraConnection* connection = nullptr;
+    DCP_Connection connection = nullptr;
 };
 
 TEST_F(CaptureBoundTest, ACameraThatNeverReportsFailsTheCaptureWithTheResultUntouched) {
@@ -88,7 +89,7 @@ TEST_F(CaptureBoundTest, ACameraThatNeverReportsFailsTheCaptureWithTheResultUnto
     DCP_CaptureResult result = {7, 77, untouched};
     SimCam_ClearLog();
 
-    EXPECT_EQ(tessaly::TakePicture(connection, &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
     EXPECT_EQ(result.reserved, 7);
     EXPECT_EQ(result.index, 77);
     EXPECT_EQ(result.record, untouched);
@@ -97,7 +98,7 @@ TEST_F(CaptureBoundTest, ACameraThatNeverReportsFailsTheCaptureWithTheResultUnto
 
     // The table did not grow: a capture that then succeeds takes index 1.
     SimCam_SetCaptureDelivery(SIM_CAPTURE_INSIDE_START, 0);
-    ASSERT_EQ(tessaly::TakePicture(connection, &result, kShortLimitMs), DCP_OK);
+    ASSERT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_OK);
     EXPECT_EQ(result.index, 1);
     EXPECT_EQ(DCP_FreeFileInfo(result.record), DCP_OK);
 }
@@ -106,18 +107,18 @@ TEST_F(CaptureBoundTest, ACaptureThatFoundTheFlagSetClearsIt) {
     NotifyCaptured();
     SimCam_SetCaptureDelivery(SIM_CAPTURE_NEVER, 0);
     DCP_CaptureResult result = {};
-    ASSERT_EQ(tessaly::TakePicture(connection, &result, kShortLimitMs), DCP_OK);
+    ASSERT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_OK);
     EXPECT_EQ(DCP_FreeFileInfo(result.record), DCP_OK);
     EXPECT_FALSE(tessaly::CaptureDone());
     // Nothing is left to end the next wait early.
-    EXPECT_EQ(tessaly::TakePicture(connection, &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
 }
 
 TEST_F(CaptureBoundTest, AFailedStartLeavesTheFlagAsItWas) {
     NotifyCaptured();
     SimCam_FailCall(14, 1, -1014);
     DCP_CaptureResult result = {};
-    EXPECT_EQ(tessaly::TakePicture(connection, &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
     EXPECT_TRUE(tessaly::CaptureDone());
     tessaly::ClearCaptureDone();
 }

@@ -143,8 +143,8 @@ TEST(ConnectBeforeInitTest, IsRefusedWithoutTouchingTheLibrary) {
     ASSERT_TRUE(plugin.Load());
     SimCam_Reset();
     DCP_ConnectParams params = {};
-    auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
-    CameraConnection* connection = untouched;
+    auto* untouched = reinterpret_cast<DCP_Connection>(0x1234);
+    DCP_Connection connection = untouched;
     EXPECT_EQ(plugin.Connect(&params, &connection), DCP_ERROR);
     EXPECT_EQ(connection, untouched);
     char log[4] = {};
@@ -168,8 +168,8 @@ TEST_P(BadConnectTest, IsRefusedBeforeAnyCursorChangeOrLibraryCall) {
     const BadConnect& c = GetParam();
     DCP_ConnectParams params = {};
     params.connectMode = c.mode;
-    auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
-    CameraConnection* out = untouched;
+    auto* untouched = reinterpret_cast<DCP_Connection>(0x1234);
+    DCP_Connection out = untouched;
     EXPECT_EQ(plugin.Connect(c.nullParams ? nullptr : &params, c.nullOut ? nullptr : &out), DCP_BAD_PARAM);
     EXPECT_EQ(out, untouched);
     EXPECT_TRUE(g_steps.empty());
@@ -210,8 +210,8 @@ TEST_F(ConnectionTest, NoCameraFoundIsAnErrorWithTheCursorRestored) {
     SimCam_SetCameraFound(0);
     ASSERT_NO_FATAL_FAILURE(WatchCursor());
     DCP_ConnectParams params = {};
-    auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
-    CameraConnection* out = untouched;
+    auto* untouched = reinterpret_cast<DCP_Connection>(0x1234);
+    DCP_Connection out = untouched;
     EXPECT_EQ(plugin.Connect(&params, &out), DCP_ERROR);
     EXPECT_EQ(out, untouched);
     EXPECT_EQ(Log(), (std::vector<std::string>{kStartLibrary, kFindCamera}));
@@ -234,7 +234,7 @@ TEST_F(ConnectionTest, AFreshConnectionAcceptsNoPictureIndex) {
 
 TEST_F(ConnectionTest, EachConnectionIsItsOwn) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    CameraConnection* second = nullptr;
+    DCP_Connection second = nullptr;
     DCP_ConnectParams params = {};
     ASSERT_EQ(plugin.Connect(&params, &second), DCP_OK);
     ASSERT_NE(second, connection);
@@ -255,7 +255,7 @@ TEST_F(ConnectionTest, DisconnectRefusesANullHandle) {
 TEST_F(ConnectionTest, DisconnectWithAnEmptyTableClosesAndStops) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ClearLog();
-    CameraConnection* open = connection;
+    DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
     EXPECT_EQ(Log(), (std::vector<std::string>{Cam("CloseCamera"), kStopLibrary}));
@@ -264,7 +264,7 @@ TEST_F(ConnectionTest, DisconnectWithAnEmptyTableClosesAndStops) {
 
 TEST_F(ConnectionTest, DisconnectReleasesEveryPictureInTableOrderFirst) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    CameraConnection* open = connection;
+    DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
     EXPECT_EQ(Log(), (std::vector<std::string>{Call("ReleasePicture", {camera, handles[0]}, 0),
@@ -277,7 +277,7 @@ TEST_F(ConnectionTest, FailedReleasesDoNotStopTheDisconnect) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     SimCam_FailCall(11, 1, -1013);
     SimCam_FailCall(11, 2, -1013);
-    CameraConnection* open = connection;
+    DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
     EXPECT_EQ(Log(), (std::vector<std::string>{Call("ReleasePicture", {camera, handles[0]}, -1013),
@@ -289,7 +289,7 @@ TEST_F(ConnectionTest, FailedReleasesDoNotStopTheDisconnect) {
 TEST_F(ConnectionTest, AFailedCloseIsAnErrorThatLeavesTheLibraryStarted) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     SimCam_FailCall(4, 1, -1014);
-    CameraConnection* open = connection;
+    DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_ERROR);
     const std::vector<std::string> log = Log();
@@ -318,8 +318,8 @@ TEST_F(ConnectionTest, ConnectSurvivesEachAllocationFailing) {
         SimCam_Reset();
         ASSERT_NO_FATAL_FAILURE(WatchCursor());
         spy->FailAllocation(nth);
-        auto* untouched = reinterpret_cast<CameraConnection*>(0x1234);
-        CameraConnection* out = untouched;
+        auto* untouched = reinterpret_cast<DCP_Connection>(0x1234);
+        DCP_Connection out = untouched;
         const DCP_Status status = plugin.Connect(&params, &out);
         EXPECT_TRUE(spy->FailureHappened());
         EXPECT_EQ(GetCursor(), previous);
@@ -348,7 +348,7 @@ TEST_F(ConnectionTest, NoMemoryForTheConnectionIsAnError) {
     ClearLog();
 
     spy->FailAllocation(allocations);
-    CameraConnection* out = nullptr;
+    DCP_Connection out = nullptr;
     EXPECT_EQ(plugin.Connect(&params, &out), DCP_ERROR);
     EXPECT_EQ(out, nullptr);
     // The camera was never opened, and the device block went back (TearDown).

@@ -300,7 +300,7 @@ void SoakDriver::Connect() {
     if (sound && initialised_ && connections_.size() >= kMaxConnections)
         DisconnectAt(random_.Below(static_cast<uint32_t>(connections_.size())));
 
-    CameraConnection* handle = Unwritten<CameraConnection>();
+    DCP_Connection handle = Unwritten<DCP_Connection_>();
     BeginStep("DCP_Connect(%s mode %d, %s)", nullParams ? "null" : "params", params.connectMode,
               nullOut ? "null" : "&handle");
     // The host's cursor is current again once the call returns, whatever its outcome.
@@ -309,7 +309,7 @@ void SoakDriver::Connect() {
     DCP_Status status = DCP_ERROR;
     const auto calls = Run([&] { status = plugin_.Connect(nullParams ? nullptr : &params, nullOut ? nullptr : &handle); });
     if (GetCursor() != hostCursor) Problem("DCP_Connect left another cursor current");
-    if (handle != Unwritten<CameraConnection>() && status != DCP_OK)
+    if (handle != Unwritten<DCP_Connection_>() && status != DCP_OK)
         Problem("DCP_Connect wrote a handle and returned %d", status);
     if (!initialised_) {
         if (status != DCP_ERROR) Problem("DCP_Connect before DCP_Init: status %d", status);
@@ -320,7 +320,7 @@ void SoakDriver::Connect() {
     ExpectAnswered("DCP_Connect", status, {DCP_OK, DCP_ERROR});
     if (status != DCP_OK) return;
     if (!misbehaviour_.CameraFound()) Problem("DCP_Connect succeeded with no camera attached");
-    if (handle == Unwritten<CameraConnection>() || handle == nullptr) return Problem("DCP_OK without a handle");
+    if (handle == Unwritten<DCP_Connection_>() || handle == nullptr) return Problem("DCP_OK without a handle");
     if (!spy_.IsLive(handle)) Problem("the connection handle is no live block");
     connections_.push_back(HeldConnection{handle, {}});
 }
@@ -377,7 +377,7 @@ void SoakDriver::GetDirInfo() {
                                              : random_.Pick<const void*>({kRoot, "", reinterpret_cast<const void*>(1),
                                                                           reinterpret_cast<const void*>(0xFFFFFFFFu)});
     const bool nullOut = random_.Chance(50);
-    CameraConnection* handle = which ? connections_[*which].handle : nullptr;
+    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
     DCP_DirInfo* listing = Unwritten<DCP_DirInfo>();
     BeginStep("DCP_GetDirInfo(%s, %p, %s)", Null(handle), dirSpec, nullOut ? "null" : "&listing");
     DCP_Status status = DCP_ERROR;
@@ -548,7 +548,7 @@ void SoakDriver::GetFileInfo() {
     const int32_t flags =
         random_.Pick<int32_t>({0, 1, 2, 3, -1, INT32_MIN, INT32_MIN | 1, static_cast<int32_t>(random_.Word())});
     const bool nullOut = random_.Chance(50);
-    CameraConnection* handle = which ? connections_[*which].handle : nullptr;
+    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
     DCP_FileInfo* record = Unwritten<DCP_FileInfo>();
     BeginStep("DCP_GetFileInfo(%s, %d, 0x%x, %s) with %d pictures", Null(handle), index, static_cast<unsigned>(flags),
               nullOut ? "null" : "&record", count);
@@ -692,7 +692,7 @@ void SoakDriver::GetFile() {
     g_progress.atMostFull = !misbehaviour_.ProgressOverridden();
     std::fill(destination_.begin(), destination_.end(), kUntouched);
 
-    CameraConnection* handle = which ? connections_[*which].handle : nullptr;
+    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
     BeginStep("DCP_GetFile(%s, %d, %s destination %s progress %s) with %d pictures", Null(handle), index,
               nullTransfer ? "null" : "transfer", Null(transfer.destination),
               kind < 3 ? "none" : kind < 8 ? "going on" : "stopping", count);
@@ -791,7 +791,7 @@ void SoakDriver::DeleteFile() {
     const auto which = PickConnection();
     const int32_t count = which ? static_cast<int32_t>(connections_[*which].table.size()) : 0;
     const int32_t index = PickIndex(count);
-    CameraConnection* handle = which ? connections_[*which].handle : nullptr;
+    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
     BeginStep("DCP_DeleteFile(%s, %d) with %d pictures", Null(handle), index, count);
     DCP_Status status = DCP_ERROR;
     const auto calls = Run([&] { status = plugin_.DeleteFile(handle, index); });
@@ -812,7 +812,7 @@ void SoakDriver::TakePicture() {
     DCP_CaptureResult result = {kUntouchedWord, kUntouchedIndex, Unwritten<DCP_FileInfo>()};
     if (which && !nullResult) misbehaviour_.EnsureCaptureCompletes();
     const int32_t count = which ? static_cast<int32_t>(connections_[*which].table.size()) : 0;
-    CameraConnection* handle = which ? connections_[*which].handle : nullptr;
+    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
     BeginStep("DCP_TakePicture(%s, %s) with %d pictures", Null(handle), nullResult ? "null" : "&result", count);
     DCP_Status status = DCP_ERROR;
     const auto calls = Run([&] { status = plugin_.TakePicture(handle, nullResult ? nullptr : &result); });

@@ -43,7 +43,7 @@ public:
 
 private:
     struct HeldConnection {
-        CameraConnection* handle;
+        DCP_Connection handle;
         // The picture table as the host can know it: one entry per index,
         // with the handle the library named when the soak could see it.
         std::vector<std::optional<PictureHandle>> table;

@@ -80,7 +80,7 @@ void CameraFixture::ConnectAndList() {
 }
 
 void CameraFixture::Disconnect() {
-    CameraConnection* open = connection;
+    DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
 }

@@ -53,7 +53,7 @@ protected:
     static std::string Call(const char* operation, std::initializer_list<long long> arguments, long long result);
 
     PluginUnderTest plugin;
-    CameraConnection* connection = nullptr;
+    DCP_Connection connection = nullptr;
     CameraHandle camera = 0;
     std::vector<TestPicture> pictures;
     std::vector<PictureHandle> handles;
