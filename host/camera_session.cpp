@@ -11,16 +11,10 @@ void CameraSession::Report(const char* what, DCP_Status status) const {
 }
 
 bool CameraSession::Open() {
-    auto init = module_.Bind<DCP_InitFn>("DCP_Init");
-    auto connect = module_.Bind<DCP_ConnectFn>("DCP_Connect");
-    if (init == nullptr || connect == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_Init or DCP_Connect; is it Tessaly.tpx?\n");
-        return false;
-    }
-    init(nullptr);
+    module_->Init(nullptr);
     DCP_ConnectParams params = {};
     params.connectMode = 0;
-    const DCP_Status status = connect(&params, &connection_);
+    const DCP_Status status = module_->Connect(&params, &connection_);
     if (status != DCP_OK) {
         connection_ = nullptr;
         Report("cannot connect to the camera", status);
@@ -32,8 +26,7 @@ bool CameraSession::Open() {
 
 bool CameraSession::Close() {
     if (connection_ == nullptr) return true;
-    auto disconnect = module_.Bind<DCP_DisconnectFn>("DCP_Disconnect");
-    const DCP_Status status = disconnect ? disconnect(connection_) : DCP_ERROR;
+    const DCP_Status status = module_->Disconnect(connection_);
     connection_ = nullptr;
     if (status != DCP_OK) {
         Report("disconnecting from the camera failed", status);
@@ -43,14 +36,9 @@ bool CameraSession::Close() {
 }
 
 DCP_DirInfo* CameraSession::List() {
-    auto getDirInfo = module_.Bind<DCP_GetDirInfoFn>("DCP_GetDirInfo");
-    if (getDirInfo == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_GetDirInfo\n");
-        return nullptr;
-    }
     static const char kAllPictures[] = "*";
     DCP_DirInfo* listing = nullptr;
-    const DCP_Status status = getDirInfo(connection_, kAllPictures, &listing);
+    const DCP_Status status = module_->GetDirInfo(connection_, kAllPictures, &listing);
     if (status != DCP_OK) {
         Report("cannot list the pictures", status);
         // A failed listing is still the host's to release.
@@ -61,6 +49,5 @@ DCP_DirInfo* CameraSession::List() {
 }
 
 void CameraSession::ReleaseListing(DCP_DirInfo* listing) const {
-    auto freeDirInfo = module_.Bind<DCP_FreeDirInfoFn>("DCP_FreeDirInfo");
-    if (freeDirInfo != nullptr) freeDirInfo(listing);
+    module_->FreeDirInfo(listing);
 }

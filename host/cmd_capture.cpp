@@ -9,11 +9,6 @@ int RunCapture(const PluginModule& module, const Args& args) {
     int count = 1;
     if (args.size() > 1 || (args.size() == 1 && (!ParseInt32(args[0], &count) || count < 1)))
         return UsageError("capture takes an optional number of pictures to take (1 or more)");
-    auto takePicture = module.Bind<DCP_TakePictureFn>("DCP_TakePicture");
-    if (takePicture == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_TakePicture\n");
-        return kExitFailed;
-    }
     CameraSession session(module);
     // List first, so that the new pictures' indices follow the camera's own.
     Listing listing(session, session.OpenAndList());
@@ -21,7 +16,7 @@ int RunCapture(const PluginModule& module, const Args& args) {
 
     for (int i = 0; i < count; ++i) {
         DCP_CaptureResult result = {};
-        const DCP_Status status = takePicture(session.Handle(), &result);
+        const DCP_Status status = module->TakePicture(session.Handle(), &result);
         PictureRecord record(module);
         *record.Receive() = result.record;
         if (status != DCP_OK) {

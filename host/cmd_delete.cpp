@@ -13,13 +13,8 @@ int RunDelete(const PluginModule& module, const Args& args) {
     if (!listing) return kExitFailed;
     if (!PictureInListing(index, *listing)) return kExitFailed;
 
-    auto deleteFile = module.Bind<DCP_DeleteFileFn>("DCP_DeleteFile");
-    if (deleteFile == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_DeleteFile\n");
-        return kExitFailed;
-    }
     const DCP_FileInfo& entry = listing->entries[index - 1];
-    const DCP_Status status = deleteFile(session.Handle(), index);
+    const DCP_Status status = module->DeleteFile(session.Handle(), index);
     if (status != DCP_OK) {
         session.Report("cannot delete the picture", status);
         return kExitFailed;

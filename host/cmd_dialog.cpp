@@ -119,13 +119,7 @@ int RunDialog(const PluginModule& module, const Args& args) {
         }
     }
 
-    auto init = module.Bind<DCP_InitFn>("DCP_Init");
-    auto show = module.Bind<DCP_ShowPlugInDialogFn>("DCP_ShowPlugInDialog");
-    if (init == nullptr || show == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_Init or DCP_ShowPlugInDialog; is it Tessaly.tpx?\n");
-        return kExitFailed;
-    }
-    DCP_Status status = init(nullptr);
+    DCP_Status status = module->Init(nullptr);
     if (status != DCP_OK) {
         std::fprintf(stderr, "tessaly-host: DCP_Init failed: %s\n", module.Message(status).c_str());
         return kExitFailed;
@@ -140,7 +134,7 @@ int RunDialog(const PluginModule& module, const Args& args) {
     std::printf("Showing the plug-in dialog (mode %d) over the host window; OK ends it.\n", mode);
     std::fflush(stdout);
 
-    status = show(host, mode);
+    status = module->ShowPlugInDialog(host, mode);
 
     KillTimer(host, kWatchTimer);
     DestroyWindow(host);

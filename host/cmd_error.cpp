@@ -6,13 +6,8 @@ int RunError(const PluginModule& module, const Args& args) {
     if (args.size() != 1) return UsageError("error takes one status code, e.g. 'error -1014'");
     int code = 0;
     if (!ParseInt32(args[0], &code)) return UsageError("'" + args[0] + "' is not a status code (a whole number)");
-    auto getError = module.Bind<DCP_GetErrorFn>("DCP_GetError");
-    if (getError == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_GetError; is it Tessaly.tpx?\n");
-        return kExitFailed;
-    }
     char text[256] = {};
-    getError(code, text, sizeof text);
+    module->GetError(code, text, sizeof text);
     std::printf("%d: %s\n", code, text);
     return kExitOk;
 }

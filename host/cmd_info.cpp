@@ -24,28 +24,21 @@ void PrintDescriptor(const char* when, const DCP_PlugInInfo* info) {
 int RunInfo(const PluginModule& module, const Args& args) {
     // "info N" is about a picture; plain "info" about the plug-in.
     if (!args.empty()) return RunPictureInfo(module, args);
-    auto getInfo = module.Bind<DCP_GetPlugInInfoFn>("DCP_GetPlugInInfo");
-    auto init = module.Bind<DCP_InitFn>("DCP_Init");
-    if (getInfo == nullptr || init == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_GetPlugInInfo or DCP_Init; is it Tessaly.tpx?\n");
-        return kExitFailed;
-    }
-
     DCP_PlugInInfo* before = nullptr;
-    DCP_Status status = getInfo(&before);
+    DCP_Status status = module->GetPlugInInfo(&before);
     if (status != DCP_OK || before == nullptr) {
         std::fprintf(stderr, "tessaly-host: DCP_GetPlugInInfo failed: %s\n", module.Message(status).c_str());
         return kExitFailed;
     }
     PrintDescriptor("Before DCP_Init", before);
 
-    status = init(nullptr);
+    status = module->Init(nullptr);
     if (status != DCP_OK) {
         std::fprintf(stderr, "tessaly-host: DCP_Init failed: %s\n", module.Message(status).c_str());
         return kExitFailed;
     }
     DCP_PlugInInfo* after = nullptr;
-    status = getInfo(&after);
+    status = module->GetPlugInInfo(&after);
     if (status != DCP_OK || after == nullptr) {
         std::fprintf(stderr, "tessaly-host: DCP_GetPlugInInfo failed: %s\n", module.Message(status).c_str());
         return kExitFailed;

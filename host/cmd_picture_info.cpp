@@ -31,14 +31,9 @@ int RunPictureInfo(const PluginModule& module, const Args& args) {
     if (!listing) return kExitFailed;
     if (!PictureInListing(index, *listing)) return kExitFailed;
 
-    auto getFileInfo = module.Bind<DCP_GetFileInfoFn>("DCP_GetFileInfo");
-    if (getFileInfo == nullptr) {
-        std::fprintf(stderr, "tessaly-host: the module lacks DCP_GetFileInfo\n");
-        return kExitFailed;
-    }
     PictureRecord record(module);
     const int32_t flags = thumbnailFile.empty() ? 0 : DCP_FLAG_THUMBNAIL;
-    const DCP_Status status = getFileInfo(session.Handle(), index, flags, record.Receive());
+    const DCP_Status status = module->GetFileInfo(session.Handle(), index, flags, record.Receive());
     const DCP_FileInfo& entry = listing->entries[index - 1];
     std::printf("Picture %d: %s\n", index, entry.name ? entry.name : "");
     if (status != DCP_OK && status != DCP_ERROR && status != DCP_BAD_PARAM && record) {

@@ -54,12 +54,20 @@ void PrintHelp(FILE* out) {
                  "Exit status: 0 success, 1 the plug-in or camera reported a failure, 2 bad usage.\n");
 }
 
-std::string DefaultModulePath() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string self(path, length);
-    std::string::size_type slash = self.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "Tessaly.tpx";
+std::wstring DefaultModulePath() {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring self(path, length);
+    std::wstring::size_type slash = self.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? std::wstring() : self.substr(0, slash + 1)) + L"Tessaly.tpx";
+}
+
+std::wstring FromCommandLine(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(static_cast<size_t>(length > 0 ? length : 1), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], length);
+    out.resize(out.size() - 1);
+    return out;
 }
 
 // --camera-dir: the simulated camera library (loaded with the plug-in)
@@ -143,9 +151,10 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
 
-    PluginModule module(modulePath.empty() ? DefaultModulePath() : modulePath);
+    PluginModule module(modulePath.empty() ? DefaultModulePath() : FromCommandLine(modulePath));
     if (!module.Loaded()) {
-        std::fprintf(stderr, "tessaly-host: %s\n", module.Failure().c_str());
+        std::fprintf(stderr, "tessaly-host: %s; build it first, or name it with --module PATH\n",
+                     module.Failure().c_str());
         return kExitFailed;
     }
     if (!cameraDir.empty() && !LoadSimulatedCamera(cameraDir)) return kExitFailed;

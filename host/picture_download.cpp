@@ -7,15 +7,9 @@
 DCP_Status DownloadPicture(const CameraSession& session, int index, const std::string& label, bool withThumbnail,
                            DCP_FileInfo** record, std::vector<char>* data, std::string* what) {
     const PluginModule& module = session.Module();
-    auto getFileInfo = module.Bind<DCP_GetFileInfoFn>("DCP_GetFileInfo");
-    auto getFile = module.Bind<DCP_GetFileFn>("DCP_GetFile");
     data->clear();
-    if (getFileInfo == nullptr || getFile == nullptr) {
-        *what = "the module lacks DCP_GetFileInfo or DCP_GetFile";
-        return DCP_ERROR;
-    }
     DCP_Status status =
-        getFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record);
+        module->GetFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record);
     if (status != DCP_OK) {
         *what = withThumbnail ? "cannot read the picture information or thumbnail" : "cannot read the picture information";
         return status;
@@ -34,7 +28,7 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, const std::s
     transfer.destination = data->empty() ? &emptyPicture : data->data();
     transfer.progressFn = &ProgressBar::Report;
     transfer.progressUser = bar.UserValue();
-    status = getFile(session.Handle(), index, &transfer);
+    status = module->GetFile(session.Handle(), index, &transfer);
     if (status != DCP_OK) {
         bar.Finish(ProgressBar::interrupted ? "interrupted" : "failed");
         *what = ProgressBar::interrupted ? "download interrupted" : "cannot download the picture";

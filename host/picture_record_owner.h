@@ -14,8 +14,7 @@ public:
     ~PictureRecord() {
         if (record_ == nullptr) return;
         void* thumbnail = record_->thumbnail;
-        auto freeFileInfo = module_.Bind<DCP_FreeFileInfoFn>("DCP_FreeFileInfo");
-        if (freeFileInfo != nullptr) freeFileInfo(record_);
+        module_->FreeFileInfo(record_);
         if (thumbnail != nullptr) CoTaskMemFree(thumbnail);
     }
     PictureRecord(const PictureRecord&) = delete;

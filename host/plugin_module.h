@@ -1,33 +1,23 @@
-// Loads Tessaly.tpx the way a host application does: LoadLibraryA by path,
-// every export looked up by name with GetProcAddress.
+// The plug-in as the tool holds it: the shared loader's module, with every
+// export bound once, and the plug-in's own text for a status code.
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 
-#include "dcp_plugin.h"
+#include "plugin_loader.h"
 
 class PluginModule {
 public:
-    explicit PluginModule(const std::string& path);
-    ~PluginModule();
-    PluginModule(const PluginModule&) = delete;
-    PluginModule& operator=(const PluginModule&) = delete;
+    explicit PluginModule(const std::wstring& path) { module_.Load(path, &failure_); }
 
-    bool Loaded() const { return module_ != nullptr; }
+    bool Loaded() const { return module_.Loaded(); }
     const std::string& Failure() const { return failure_; }
-
-    // Null when the module lacks the export.
-    template <typename Fn>
-    Fn Bind(const char* name) const {
-        return module_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
-    }
+    const DcpExports* operator->() const { return &module_.Exports(); }
 
     // Text of DCP_GetError for a status code.
     std::string Message(DCP_Status code) const;
 
 private:
-    HMODULE module_ = nullptr;
+    DcpModule module_;
     std::string failure_;
 };

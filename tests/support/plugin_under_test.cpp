@@ -1,11 +1,6 @@
 #include "plugin_under_test.h"
 
-namespace {
-template <typename Fn>
-void BindExport(HMODULE module, const char* name, Fn* slot) {
-    *slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-}  // namespace
+#include <cstdio>
 
 std::string PluginUnderTest::BesideTestProgram(const char* fileName) {
     char path[MAX_PATH] = {};
@@ -15,22 +10,14 @@ std::string PluginUnderTest::BesideTestProgram(const char* fileName) {
 }
 
 bool PluginUnderTest::Load() {
-    module = LoadLibraryA(BesideTestProgram("Tessaly.tpx").c_str());
-    if (module == nullptr) return false;
-    BindExport(module, "DCP_Connect", &Connect);
-    BindExport(module, "DCP_DeleteFile", &DeleteFile);
-    BindExport(module, "DCP_Disconnect", &Disconnect);
-    BindExport(module, "DCP_FreeDirInfo", &FreeDirInfo);
-    BindExport(module, "DCP_FreeFileInfo", &FreeFileInfo);
-    BindExport(module, "DCP_GetDirInfo", &GetDirInfo);
-    BindExport(module, "DCP_GetError", &GetError);
-    BindExport(module, "DCP_GetFile", &GetFile);
-    BindExport(module, "DCP_GetFileInfo", &GetFileInfo);
-    BindExport(module, "DCP_GetPlugInInfo", &GetPlugInInfo);
-    BindExport(module, "DCP_Init", &Init);
-    BindExport(module, "DCP_ShowPlugInDialog", &ShowPlugInDialog);
-    BindExport(module, "DCP_TakePicture", &TakePicture);
-    return true;
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring self(path, length);
+    std::string why;
+    if (LoadDcpModule(self.substr(0, self.find_last_of(L"\\/") + 1) + L"Tessaly.tpx", &module, this, &why))
+        return true;
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return false;
 }
 
 void PluginUnderTest::Unload() {

@@ -1,0 +1,68 @@
+#include "plugin_loader.h"
+
+namespace {
+
+template <typename Fn>
+void Bind(HMODULE module, const char* name, Fn* slot, std::string* missing) {
+    *slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (*slot != nullptr) return;
+    if (!missing->empty()) *missing += ", ";
+    *missing += name;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], length, nullptr,
+                            nullptr);
+    return out;
+}
+
+std::string WindowsReason(DWORD code) {
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    const std::string number = "Windows error " + std::to_string(code);
+    return reason.empty() ? number : reason + " (" + number + ")";
+}
+
+}  // namespace
+
+bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* exports, std::string* why) {
+    *module = nullptr;
+    *exports = DcpExports{};
+    HMODULE loaded = LoadLibraryW(path.c_str());
+    if (loaded == nullptr) {
+        *why = "cannot load " + Utf8(path) + ": " + WindowsReason(GetLastError());
+        return false;
+    }
+    DcpExports bound;
+    std::string missing;
+    Bind(loaded, "DCP_Connect", &bound.Connect, &missing);
+    Bind(loaded, "DCP_DeleteFile", &bound.DeleteFile, &missing);
+    Bind(loaded, "DCP_Disconnect", &bound.Disconnect, &missing);
+    Bind(loaded, "DCP_FreeDirInfo", &bound.FreeDirInfo, &missing);
+    Bind(loaded, "DCP_FreeFileInfo", &bound.FreeFileInfo, &missing);
+    Bind(loaded, "DCP_GetDirInfo", &bound.GetDirInfo, &missing);
+    Bind(loaded, "DCP_GetError", &bound.GetError, &missing);
+    Bind(loaded, "DCP_GetFile", &bound.GetFile, &missing);
+    Bind(loaded, "DCP_GetFileInfo", &bound.GetFileInfo, &missing);
+    Bind(loaded, "DCP_GetPlugInInfo", &bound.GetPlugInInfo, &missing);
+    Bind(loaded, "DCP_Init", &bound.Init, &missing);
+    Bind(loaded, "DCP_ShowPlugInDialog", &bound.ShowPlugInDialog, &missing);
+    Bind(loaded, "DCP_TakePicture", &bound.TakePicture, &missing);
+    if (!missing.empty()) {
+        FreeLibrary(loaded);
+        *why = Utf8(path) + " is not a Tessaly plug-in: it lacks " + missing;
+        return false;
+    }
+    *module = loaded;
+    *exports = bound;
+    return true;
+}

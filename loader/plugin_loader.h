@@ -1,0 +1,59 @@
+// Loading Tessaly.tpx as a host application does: LoadLibrary by full path,
+// then every export looked up by name, all thirteen at once. A module that
+// lacks any of them is refused whole, so no caller ever meets a null export.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "dcp_plugin.h"
+
+struct DcpExports {
+    DCP_ConnectFn Connect = nullptr;
+    DCP_DeleteFileFn DeleteFile = nullptr;
+    DCP_DisconnectFn Disconnect = nullptr;
+    DCP_FreeDirInfoFn FreeDirInfo = nullptr;
+    DCP_FreeFileInfoFn FreeFileInfo = nullptr;
+    DCP_GetDirInfoFn GetDirInfo = nullptr;
+    DCP_GetErrorFn GetError = nullptr;
+    DCP_GetFileFn GetFile = nullptr;
+    DCP_GetFileInfoFn GetFileInfo = nullptr;
+    DCP_GetPlugInInfoFn GetPlugInInfo = nullptr;
+    DCP_InitFn Init = nullptr;
+    DCP_ShowPlugInDialogFn ShowPlugInDialog = nullptr;
+    DCP_TakePictureFn TakePicture = nullptr;
+};
+
+// Loads the module at `path` and binds every export into `exports`. On
+// failure nothing stays loaded, `*module` and `exports` are left empty, and
+// `why` names the path and the cause: Windows' reason for refusing the load,
+// or the exports the module lacks.
+bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* exports, std::string* why);
+
+// The module and its exports for the length of a scope.
+class DcpModule {
+public:
+    DcpModule() = default;
+    ~DcpModule() { Unload(); }
+    DcpModule(const DcpModule&) = delete;
+    DcpModule& operator=(const DcpModule&) = delete;
+
+    bool Load(const std::wstring& path, std::string* why) {
+        Unload();
+        return LoadDcpModule(path, &module_, &exports_, why);
+    }
+    void Unload() {
+        if (module_ != nullptr) FreeLibrary(module_);
+        module_ = nullptr;
+        exports_ = DcpExports{};
+    }
+    bool Loaded() const { return module_ != nullptr; }
+    HMODULE Handle() const { return module_; }
+    const DcpExports& Exports() const { return exports_; }
+    const DcpExports* operator->() const { return &exports_; }
+
+private:
+    HMODULE module_ = nullptr;
+    DcpExports exports_;
+};
