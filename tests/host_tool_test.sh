@@ -32,6 +32,7 @@ check unknown-option 2 "unknown option '--bogus'" -- --bogus info
 check help 0 'Usage: tessaly-host' -- --help
 check command-help 0 'Usage: tessaly-host get N FILE' -- get --help
 check no-module 1 'cannot load' -- --module 'C:\\nowhere\\Tessaly.tpx' info
+check not-the-plugin 1 'DIGITACAM.dll is not a Tessaly plug-in: it lacks DCP_Connect, DCP_DeleteFile' -- --module DIGITACAM.dll error 0
 
 # Pictures on the sample camera.
 check list 0 '^    4  PICT0004\.JPG$' -- list
