@@ -42,7 +42,7 @@ extern "C" DCP_Status __stdcall DCP_Connect(const DCP_ConnectParams* params, DCP
     // alone must not send us through stack garbage: unwritten, they read as
     // "no camera" and "no device block".
     int32_t found = 0;
-    tessaly::TaskMemBlock<void> deviceBlock;
+    tessaly::UniqueTaskMem<void> deviceBlock;
     FindCamera(&found, deviceBlock.Receive());
     if (found == 0) {
         // Without a camera the library hands nothing over; whatever it may

@@ -11,14 +11,14 @@
 
 namespace {
 
-using tessaly::TaskMemBlock;
+using tessaly::UniqueTaskMem;
 
 // A listing record with its two arrays, built completely before any of it
 // reaches the host, so that running out of memory leaves nothing behind.
 struct ListingParts {
-    TaskMemBlock<DCP_DirInfo> record;
-    TaskMemBlock<int32_t> indices;
-    TaskMemBlock<DCP_FileInfo> entries;
+    UniqueTaskMem<DCP_DirInfo> record;
+    UniqueTaskMem<int32_t> indices;
+    UniqueTaskMem<DCP_FileInfo> entries;
 
     [[nodiscard]] bool Allocate(int32_t count) noexcept {
         record.Reset(tessaly::AllocateRecord<DCP_DirInfo>());
@@ -52,7 +52,7 @@ extern "C" DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection handle, const void
     PictureHandle* handles = nullptr;
     if (ListPictures(camera, &count, &handles) != 0) return DCP_ERROR;
     // From here the array is ours, whatever becomes of the listing.
-    TaskMemBlock<PictureHandle> listed(handles);
+    UniqueTaskMem<PictureHandle> listed(handles);
 
     // A count that cannot describe the array is refused before anything is
     // handed out or the table is touched.

@@ -5,7 +5,7 @@
 namespace tessaly {
 
 DCP_Status FillFromCamera(CameraHandle camera, PictureHandle picture, DCP_FileInfo& record) noexcept {
-    TaskMemBlock<CameraPictureInfo> scratch(AllocateRecord<CameraPictureInfo>());
+    UniqueTaskMem<CameraPictureInfo> scratch(AllocateRecord<CameraPictureInfo>());
     if (!scratch) return DCP_ERROR;
     if (GetPictureInfo(camera, picture, scratch.Get()) != 0) return DCP_ERROR;
 

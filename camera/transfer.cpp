@@ -60,7 +60,7 @@ extern "C" DCP_Status __stdcall DCP_GetFile(DCP_Connection handle, int32_t index
     if (ReadPictureData(camera, picture, DATA_IMAGE, &data, &size) != 0) return DCP_ERROR;
     // Declared after the registration, so the block is released before the
     // registration is removed.
-    const tessaly::TaskMemBlock<void> block(data);
+    const tessaly::UniqueTaskMem<void> block(data);
     // A block that is not there cannot be copied from, whatever size came with it.
     if (size != 0 && block.Get() == nullptr) return DCP_ERROR;
 

@@ -35,6 +35,6 @@ void LaunchCompanion(HWND owner, const CompanionLaunchCalls& calls = SystemCompa
 // count (REG_SZ, and REG_EXPAND_SZ with its environment references expanded);
 // the text ends at the first NUL or at the end of the bytes, whichever comes
 // first, and an empty text gives no folder.
-[[nodiscard]] TaskMemBlock<char> CompanionFolder(const BYTE* bytes, DWORD size, DWORD type) noexcept;
+[[nodiscard]] UniqueTaskMem<char> CompanionFolder(const BYTE* bytes, DWORD size, DWORD type) noexcept;
 
 }  // namespace tessaly

@@ -52,7 +52,7 @@ bool RegistryKey::QuerySize(HKEY key, const char* name, DWORD* count) const noex
     return calls_->queryValue(key, name, nullptr, &type, nullptr, count) == ERROR_SUCCESS;
 }
 
-TaskMemBlock<BYTE> RegistryKey::QueryValue(const char* name, DWORD* size, DWORD* type) const noexcept {
+UniqueTaskMem<BYTE> RegistryKey::QueryValue(const char* name, DWORD* size, DWORD* type) const noexcept {
     DWORD ownCount = 0;
     DWORD* count = size != nullptr ? size : &ownCount;
     *count = 0;
@@ -66,7 +66,7 @@ TaskMemBlock<BYTE> RegistryKey::QueryValue(const char* name, DWORD* size, DWORD*
     // Exactly the reported size: the caller gets the stored bytes and nothing
     // more. A zero-byte value still yields a block, so "empty" and "absent"
     // stay apart.
-    TaskMemBlock<BYTE> bytes(static_cast<BYTE*>(AllocateZeroed(*count)));
+    UniqueTaskMem<BYTE> bytes(static_cast<BYTE*>(AllocateZeroed(*count)));
     if (!bytes) return {};
     DWORD valueType = REG_NONE;
     if (calls_->queryValue(source, name, nullptr, &valueType, bytes.Get(), count) != ERROR_SUCCESS) return {};
@@ -74,7 +74,7 @@ TaskMemBlock<BYTE> RegistryKey::QueryValue(const char* name, DWORD* size, DWORD*
     return bytes;
 }
 
-// The object holds a TaskMemBlock and two pairs of handles; running the
+// The object holds a UniqueTaskMem and two pairs of handles; running the
 // destructor before releasing the storage closes them and frees the path copy.
 void RegistryKeyDisposal::operator()(RegistryKey* key) const noexcept {
     key->~RegistryKey();

@@ -21,8 +21,8 @@ class RegistryKeyPair {
 public:
     RegistryKeyPair() noexcept = default;
     RegistryKeyPair(HKEY read, HKEY write, const RegistryCalls& calls) noexcept
-        : read_(read, calls),
-          write_(write != read ? write : nullptr, calls),
+        : read_(read, RegistryClose{&calls}),
+          write_(write != read ? write : nullptr, RegistryClose{&calls}),
           writeSharesRead_(write != nullptr && write == read) {}
 
     HKEY Read() const noexcept { return read_.Get(); }
@@ -57,7 +57,7 @@ public:
     // (after a failure, whatever the failed call left there); `type`, when
     // given, receives the value's type, and only when the bytes are returned.
     // A value of zero bytes gives a non-null empty block.
-    [[nodiscard]] TaskMemBlock<BYTE> QueryValue(const char* name, DWORD* size = nullptr,
+    [[nodiscard]] UniqueTaskMem<BYTE> QueryValue(const char* name, DWORD* size = nullptr,
                                                 DWORD* type = nullptr) const noexcept;
 
     HKEY ReadKey() const noexcept { return primary_.Read(); }
@@ -75,7 +75,7 @@ private:
     const RegistryCalls* calls_;
     RegistryKeyPair primary_;
     RegistryKeyPair fallback_;
-    TaskMemBlock<char> subKeyPath_;
+    UniqueTaskMem<char> subKeyPath_;
 };
 
 // A RegistryKey made on the module's allocator: destroyed, then its storage

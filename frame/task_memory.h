@@ -11,8 +11,9 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <type_traits>
+
+#include "unique_owner.h"
 
 namespace tessaly {
 
@@ -36,46 +37,6 @@ T* AllocateRecord() noexcept {
 }
 
 // Owns one task-allocator block until it is released or handed on.
-template <typename T>
-class TaskMemBlock {
-public:
-    TaskMemBlock() noexcept = default;
-    explicit TaskMemBlock(T* block) noexcept : block_(block) {}
-    ~TaskMemBlock() { Release(block_); }
-
-    TaskMemBlock(const TaskMemBlock&) = delete;
-    TaskMemBlock& operator=(const TaskMemBlock&) = delete;
-    TaskMemBlock(TaskMemBlock&& other) noexcept : block_(other.Detach()) {}
-    TaskMemBlock& operator=(TaskMemBlock&& other) noexcept {
-        if (this != &other) Reset(other.Detach());
-        return *this;
-    }
-
-    T* Get() const noexcept { return block_; }
-    T* operator->() const noexcept { return block_; }
-    explicit operator bool() const noexcept { return block_ != nullptr; }
-
-    // Address for an out-parameter that delivers a new block; the current
-    // one is released first.
-    T** Receive() noexcept {
-        Reset();
-        return &block_;
-    }
-
-    // Gives up ownership without releasing.
-    [[nodiscard]] T* Detach() noexcept {
-        T* block = block_;
-        block_ = nullptr;
-        return block;
-    }
-
-    void Reset(T* block = nullptr) noexcept {
-        if (block_ != block) Release(block_);
-        block_ = block;
-    }
-
-private:
-    T* block_ = nullptr;
-};
+using common::UniqueTaskMem;
 
 }  // namespace tessaly

@@ -10,6 +10,7 @@
 #include "bmp_file.h"
 #include "gdiplus_session.h"
 #include "thumbnail.h"
+#include "unique_owner.h"
 
 namespace simcam {
 
@@ -86,15 +87,14 @@ bool DrawSample(std::size_t index, const CLSID& jpegEncoder, SampleImage* sample
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         DrawScene(graphics, index);
     }
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+    common::UniqueStream stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()))) {
         return false;
     }
     SharedBytes jpeg;
-    if (bitmap.Save(stream, &jpegEncoder, nullptr) == Gdiplus::Ok) {
-        jpeg = StreamBytes(stream);
+    if (bitmap.Save(stream.Get(), &jpegEncoder, nullptr) == Gdiplus::Ok) {
+        jpeg = StreamBytes(stream.Get());
     }
-    stream->Release();
     std::vector<uint8_t> thumbnail = DrawThumbnail(index);
     if (!jpeg || thumbnail.empty()) {
         return false;

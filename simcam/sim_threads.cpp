@@ -28,25 +28,22 @@ DWORD WINAPI ThreadEntry(void* parameter) {
 
 }  // namespace
 
-SimThreads::~SimThreads() {
-    for (const Running& thread : running_) {
-        CloseHandle(thread.handle);
-    }
-}
+SimThreads::~SimThreads() = default;
 
-HANDLE SimThreads::Launch(std::function<void()> work, DWORD* id) {
-    HMODULE library = nullptr;
+common::UniqueHandle SimThreads::Launch(std::function<void()> work, DWORD* id) {
+    common::UniqueModule library;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(&ThreadEntry), &library)) {
-        return nullptr;
+                            reinterpret_cast<LPCSTR>(&ThreadEntry), library.Receive())) {
+        return {};
     }
-    auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(work), library});
-    HANDLE thread = CreateThread(nullptr, 0, &ThreadEntry, start.get(), 0, id);
-    if (thread == nullptr) {
-        FreeLibrary(library);
-        return nullptr;
+    auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(work), library.Get()});
+    common::UniqueHandle thread(CreateThread(nullptr, 0, &ThreadEntry, start.get(), 0, id));
+    if (!thread) {
+        return {};
     }
-    start.release();  // the thread owns it now
+    // The thread owns both now, and gives the reference back as it ends.
+    static_cast<void>(library.Detach());
+    start.release();
     return thread;
 }
 
@@ -57,22 +54,21 @@ bool SimThreads::Start(std::function<void()> work) {
     // Room first: once the thread runs, keeping its handle must not fail.
     running_.reserve(running_.size() + 1);
     DWORD id = 0;
-    HANDLE thread = Launch(std::move(work), &id);
-    if (thread == nullptr) {
+    common::UniqueHandle thread = Launch(std::move(work), &id);
+    if (!thread) {
         return false;
     }
-    running_.push_back({thread, id});
+    running_.push_back({std::move(thread), id});
     return true;
 }
 
 bool SimThreads::RunAndWait(std::function<void()> work) {
     DWORD id = 0;
-    HANDLE thread = Launch(std::move(work), &id);
-    if (thread == nullptr) {
+    const common::UniqueHandle thread = Launch(std::move(work), &id);
+    if (!thread) {
         return false;
     }
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    WaitForSingleObject(thread.Get(), INFINITE);
     return true;
 }
 
@@ -86,7 +82,7 @@ void SimThreads::WaitIdle() {
                 if (it->id == self) {
                     ++it;
                 } else {
-                    waiting.push_back(*it);
+                    waiting.push_back(std::move(*it));
                     it = running_.erase(it);
                 }
             }
@@ -97,16 +93,14 @@ void SimThreads::WaitIdle() {
         // Waited for without the lock: a thread that is delivering may call
         // into the library, and a callback may start further deliveries.
         for (const Running& thread : waiting) {
-            WaitForSingleObject(thread.handle, INFINITE);
-            CloseHandle(thread.handle);
+            WaitForSingleObject(thread.handle.Get(), INFINITE);
         }
     }
 }
 
 void SimThreads::CloseEndedLocked() {
     for (auto it = running_.begin(); it != running_.end();) {
-        if (WaitForSingleObject(it->handle, 0) == WAIT_OBJECT_0) {
-            CloseHandle(it->handle);
+        if (WaitForSingleObject(it->handle.Get(), 0) == WAIT_OBJECT_0) {
             it = running_.erase(it);
         } else {
             ++it;

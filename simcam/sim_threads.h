@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+#include "unique_owner.h"
+
 namespace simcam {
 
 class SimThreads {
@@ -38,10 +40,10 @@ public:
 
 private:
     struct Running {
-        HANDLE handle;
+        common::UniqueHandle handle;
         DWORD id;
     };
-    static HANDLE Launch(std::function<void()> work, DWORD* id);
+    static common::UniqueHandle Launch(std::function<void()> work, DWORD* id);
     void CloseEndedLocked();
 
     std::mutex mutex_;

@@ -280,8 +280,8 @@ int32_t Simulator::FindCamera(int32_t* found, void** deviceBlock) {
     DeviceBlock device{};
     std::memcpy(device.tag, kDeviceTag, sizeof kDeviceTag);
     device.camera = kCameraHandle;
-    std::memcpy(block.get(), &device, sizeof device);
-    *deviceBlock = block.release();
+    std::memcpy(block.Get(), &device, sizeof device);
+    *deviceBlock = block.Detach();
     *found = 1;
     return kResultOk;
 }
@@ -336,11 +336,11 @@ int32_t Simulator::ListPictures(CameraHandle camera, int32_t* count, PictureHand
     if (!block) {
         return kNoMemory;
     }
-    auto* array = reinterpret_cast<PictureHandle*>(block.get());
+    auto* array = reinterpret_cast<PictureHandle*>(block.Get());
     pictures_.CopyHandles(array);
     std::fill(array + held, array + entries, PictureHandle{0});
     *count = reported;
-    *handles = reinterpret_cast<PictureHandle*>(block.release());
+    *handles = reinterpret_cast<PictureHandle*>(block.Detach());
     return kResultOk;
 }
 

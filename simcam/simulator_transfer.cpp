@@ -55,12 +55,12 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
         return kNoMemory;
     }
     const uint32_t available = std::min(reported, source.size());
-    std::memset(block.get() + available, 0, reported - available);
+    std::memset(block.Get() + available, 0, reported - available);
 
     std::vector<uint32_t> tokens;
     tokens.reserve(static_cast<std::size_t>(steps));
     int32_t answer = kResultOk;
-    auto transfer = [&] { answer = Transfer(source, available, reported, steps, block.get(), &tokens); };
+    auto transfer = [&] { answer = Transfer(source, available, reported, steps, block.Get(), &tokens); };
     if (steps > 0 && delivery == SIM_PROGRESS_OWN_THREAD) {
         if (!SimThreads::RunAndWait(transfer)) {
             return kGeneralFailure;
@@ -72,7 +72,7 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
     if (answer != kResultOk) {
         return answer;
     }
-    *data = block.release();
+    *data = block.Detach();
     *size = reported;
     return kResultOk;
 }

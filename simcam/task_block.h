@@ -7,15 +7,12 @@
 #include <objbase.h>
 
 #include <cstddef>
-#include <memory>
+
+#include "unique_owner.h"
 
 namespace simcam {
 
-struct TaskMemFree {
-    void operator()(void* block) const noexcept { CoTaskMemFree(block); }
-};
-
-using TaskBlock = std::unique_ptr<unsigned char, TaskMemFree>;
+using TaskBlock = common::UniqueTaskMem<unsigned char>;
 
 // Never a null block for a valid request: a 0-byte block is given one byte of
 // storage, so "an empty block" and "no block" stay distinct. Null only when

@@ -9,23 +9,23 @@
 
 #include "bmp_file.h"
 #include "gdiplus_session.h"
+#include "unique_owner.h"
 
 namespace simcam {
 
 namespace {
 
 // A COM stream over a copy of the bytes, as GDI+ decodes from streams.
-IStream* StreamOver(const uint8_t* data, std::size_t size) {
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
-        return nullptr;
+common::UniqueStream StreamOver(const uint8_t* data, std::size_t size) {
+    common::UniqueStream stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()))) {
+        return {};
     }
     ULONG written = 0;
     const LARGE_INTEGER start{};
     if (FAILED(stream->Write(data, static_cast<ULONG>(size), &written)) || written != size ||
         FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-        stream->Release();
-        return nullptr;
+        return {};
     }
     return stream;
 }
@@ -89,9 +89,9 @@ std::vector<uint8_t> BmpOfBitmap(Gdiplus::Bitmap& bitmap) {
 Thumbnail ThumbnailOfImageFile(const uint8_t* data, std::size_t size) {
     Thumbnail result;
     if (size != 0 && GdiplusReady()) {
-        if (IStream* stream = StreamOver(data, size)) {
+        if (const common::UniqueStream stream = StreamOver(data, size)) {
             {
-                Gdiplus::Bitmap image(stream);
+                Gdiplus::Bitmap image(stream.Get());
                 if (image.GetLastStatus() == Gdiplus::Ok && image.GetWidth() != 0 && image.GetHeight() != 0) {
                     result.bmp = ThumbnailOfBitmap(image);
                     if (!result.bmp.empty()) {
@@ -100,7 +100,6 @@ Thumbnail ThumbnailOfImageFile(const uint8_t* data, std::size_t size) {
                     }
                 }
             }
-            stream->Release();
         }
     }
     if (result.bmp.empty()) {

@@ -39,7 +39,7 @@ TEST_P(CompanionFolderTest, OnlyATerminatedNonEmptyStringComesOut) {
     SetEnvironmentVariableA("TESSALY_TEST_BASE", "C:\\Base");
     const FolderCase& c = GetParam();
     std::vector<BYTE> stored(c.bytes.begin(), c.bytes.end());
-    tessaly::TaskMemBlock<char> folder =
+    tessaly::UniqueTaskMem<char> folder =
         CompanionFolder(stored.empty() ? reinterpret_cast<const BYTE*>("") : stored.data(),
                         static_cast<DWORD>(stored.size()), c.type);
     if (!c.folder) {

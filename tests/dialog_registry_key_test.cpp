@@ -158,7 +158,7 @@ TEST_F(RegistryKeyTest, WriteRefusedFallsBackToAReadOnlyHandle) {
         EXPECT_EQ(key.WriteKey(), nullptr);
 
         DWORD size = 0;
-        tessaly::TaskMemBlock<BYTE> value = key.QueryValue("PIFolder", &size);
+        tessaly::UniqueTaskMem<BYTE> value = key.QueryValue("PIFolder", &size);
         ASSERT_TRUE(value);
         ASSERT_EQ(size, sizeof folder);
         EXPECT_EQ(std::memcmp(value.Get(), folder, size), 0);
@@ -246,14 +246,14 @@ TEST_P(RegistryValueTest, ReadsExactlyTheStoredBytes) {
         RegistryKey key(HKEY_CURRENT_USER, path.c_str());
         DWORD size = 0xDEAD;
         DWORD type = REG_NONE;
-        tessaly::TaskMemBlock<BYTE> value = key.QueryValue("value", &size, &type);
+        tessaly::UniqueTaskMem<BYTE> value = key.QueryValue("value", &size, &type);
         ASSERT_TRUE(value) << "a value of zero bytes too gives a block";
         EXPECT_EQ(type, stored.type);
         ASSERT_EQ(size, stored.bytes.size());
         EXPECT_EQ(std::vector<BYTE>(value.Get(), value.Get() + size), stored.bytes);
 
         // Without a size pointer the same bytes come back.
-        tessaly::TaskMemBlock<BYTE> again = key.QueryValue("value");
+        tessaly::UniqueTaskMem<BYTE> again = key.QueryValue("value");
         ASSERT_TRUE(again);
         EXPECT_EQ(std::vector<BYTE>(again.Get(), again.Get() + stored.bytes.size()), stored.bytes);
     }
@@ -279,7 +279,7 @@ TEST_F(RegistryKeyTest, UnterminatedStringComesBackWithoutATerminator) {
     RegistryKey key(HKEY_CURRENT_USER, path.c_str(), kScripted);
     DWORD size = 0;
     DWORD type = REG_NONE;
-    tessaly::TaskMemBlock<BYTE> value = key.QueryValue("PIFolder", &size, &type);
+    tessaly::UniqueTaskMem<BYTE> value = key.QueryValue("PIFolder", &size, &type);
     ASSERT_TRUE(value);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     ASSERT_EQ(size, 12u) << "no byte added for a terminator";
@@ -363,7 +363,7 @@ TEST_F(FallbackPairTest, ReadTurnsToTheFallbackWhenTheFirstHandleHasNone) {
     RegistryKey key(HKEY_CURRENT_USER, path.c_str(), fallback, nullptr, kScripted);
     ASSERT_NE(key.ReadKey(), nullptr);
     DWORD size = 0;
-    tessaly::TaskMemBlock<BYTE> value = key.QueryValue("PIFolder", &size);
+    tessaly::UniqueTaskMem<BYTE> value = key.QueryValue("PIFolder", &size);
     ASSERT_TRUE(value);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.Get()), size), std::string("D:\\Elsewhere", 13));
 }

@@ -1,0 +1,136 @@
+// One owner for every handle and block: a policy says which value means
+// "nothing held" and how a held value is closed; the owner closes it exactly
+// once, on every path. A policy may carry state (a close function bound at
+// run time, a table of calls), which the owner keeps beside the value.
+//
+// A policy provides:
+//   using Value = ...;                       the handle or pointer type
+//   static Value Invalid() noexcept;         the "nothing held" value
+//   void Close(Value value) const noexcept;  called only for a held value
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <type_traits>
+#include <utility>
+
+namespace common {
+
+template <typename Policy>
+class UniqueOwner : private Policy {
+public:
+    using Value = typename Policy::Value;
+
+    UniqueOwner() noexcept = default;
+    explicit UniqueOwner(Value value, Policy policy = Policy()) noexcept : Policy(std::move(policy)), value_(value) {}
+    ~UniqueOwner() { Reset(); }
+
+    UniqueOwner(const UniqueOwner&) = delete;
+    UniqueOwner& operator=(const UniqueOwner&) = delete;
+    UniqueOwner(UniqueOwner&& other) noexcept : Policy(other.policy()), value_(other.Detach()) {}
+    UniqueOwner& operator=(UniqueOwner&& other) noexcept {
+        if (this != &other) {
+            Reset(other.Detach());
+            policy() = other.policy();
+        }
+        return *this;
+    }
+
+    Value Get() const noexcept { return value_; }
+    explicit operator bool() const noexcept { return value_ != Policy::Invalid(); }
+
+    // Only for owners of a pointer to an object: a handle or an untyped block
+    // has no members to reach.
+    template <typename V = Value,
+              typename = std::enable_if_t<std::is_pointer_v<V> && !std::is_void_v<std::remove_pointer_t<V>>>>
+    V operator->() const noexcept {
+        return value_;
+    }
+
+    // Address for an out-parameter that delivers a new value; what is held
+    // is closed first.
+    Value* Receive() noexcept {
+        Reset();
+        return &value_;
+    }
+
+    // Gives up ownership without closing.
+    [[nodiscard]] Value Detach() noexcept {
+        Value value = value_;
+        value_ = Policy::Invalid();
+        return value;
+    }
+
+    // Closes what is held (unless it is `value` itself) and takes `value`.
+    void Reset(Value value = Policy::Invalid()) noexcept {
+        if (value_ != Policy::Invalid() && value_ != value) policy().Close(value_);
+        value_ = value;
+    }
+
+private:
+    Policy& policy() noexcept { return *this; }
+    const Policy& policy() const noexcept { return *this; }
+
+    Value value_ = Policy::Invalid();
+};
+
+// A block from the COM task allocator.
+template <typename T>
+struct TaskMemPolicy {
+    using Value = T*;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value block) const noexcept { CoTaskMemFree(const_cast<std::remove_const_t<T>*>(block)); }
+};
+
+// A kernel handle whose "nothing" is INVALID_HANDLE_VALUE (CreateFile's).
+struct FileHandlePolicy {
+    using Value = HANDLE;
+    static Value Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    void Close(Value handle) const noexcept { CloseHandle(handle); }
+};
+
+// A kernel handle whose "nothing" is null (CreateThread's, CreateEvent's).
+struct HandlePolicy {
+    using Value = HANDLE;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value handle) const noexcept { CloseHandle(handle); }
+};
+
+struct FindHandlePolicy {
+    using Value = HANDLE;
+    static Value Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    void Close(Value handle) const noexcept { FindClose(handle); }
+};
+
+struct HKeyPolicy {
+    using Value = HKEY;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value key) const noexcept { RegCloseKey(key); }
+};
+
+// A reference on a loaded module (LoadLibrary's, GetModuleHandleEx's).
+struct ModulePolicy {
+    using Value = HMODULE;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value module) const noexcept { FreeLibrary(module); }
+};
+
+// A COM interface pointer, released once.
+template <typename Interface>
+struct ComPolicy {
+    using Value = Interface*;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value object) const noexcept { object->Release(); }
+};
+
+template <typename T>
+using UniqueTaskMem = UniqueOwner<TaskMemPolicy<T>>;
+using UniqueFileHandle = UniqueOwner<FileHandlePolicy>;
+using UniqueHandle = UniqueOwner<HandlePolicy>;
+using UniqueFindHandle = UniqueOwner<FindHandlePolicy>;
+using UniqueHKey = UniqueOwner<HKeyPolicy>;
+using UniqueModule = UniqueOwner<ModulePolicy>;
+using UniqueStream = UniqueOwner<ComPolicy<IStream>>;
+
+}  // namespace common
