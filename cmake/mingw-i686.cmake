@@ -1,10 +1,14 @@
-# Cross-compiles for 32-bit Windows with Debian's mingw-w64 (posix thread model,
-# which GoogleTest needs for std::mutex).
+# Cross-compiles for 32-bit Windows with Debian's mingw-w64. The posix thread
+# model by default, which GoogleTest needs for std::mutex; the release build's
+# toolchain file (mingw-i686-release.cmake) picks the win32 one.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+if(NOT DEFINED TESSALY_THREAD_MODEL)
+  set(TESSALY_THREAD_MODEL posix)
+endif()
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${TESSALY_THREAD_MODEL})
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${TESSALY_THREAD_MODEL})
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
 set(CMAKE_OBJDUMP i686-w64-mingw32-objdump)

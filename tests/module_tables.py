@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the export and import tables of the built Tessaly.tpx."""
+"""Checks the export and import tables and the header of the built
+Tessaly.tpx; with --executable, the imports and header of another shipped
+binary (tessaly-host.exe)."""
 import argparse
+import os
 import re
 import subprocess
 import sys
+
+import pe_image
 
 # The exported interface: ordinal -> name (alphabetical order).
 INTERFACE = {
@@ -93,11 +98,25 @@ def parse_resources(text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
+    parser.add_argument("--allow-list", default=os.path.join(os.path.dirname(__file__), "windows_imports.txt"))
+    parser.add_argument("--image-version", help="MAJOR.MINOR the image header must carry")
+    parser.add_argument("--stripped", action="store_true", help="a release image: no symbols, no debug sections")
+    parser.add_argument("--executable", action="store_true",
+                        help="not the plug-in: check only the imports and the header")
     parser.add_argument("module")
     args = parser.parse_args()
     text = subprocess.run([args.objdump, "-p", args.module], check=True, capture_output=True, text=True).stdout
     module_name, exports, imports, resources = parse(text)
-    problems = []
+    header = pe_image.read_header(args.module)
+    image_version = tuple(int(v) for v in args.image_version.split(".")) if args.image_version else None
+    problems = pe_image.check_imports(imports, pe_image.load_allow_list(args.allow_list))
+    problems += pe_image.check_header(header, image_version)
+    if args.stripped:
+        problems += pe_image.check_stripped(header)
+    if args.executable:
+        problems += [f"{dll} imported by ordinal: {[v for k, v in entries if k == 'ordinal']}"
+                     for dll, entries in sorted(imports.items()) if any(k == "ordinal" for k, _ in entries)]
+        return report(problems, f"{args.module}: imports {sorted(imports)}")
 
     if module_name != "Tessaly.tpx":
         problems.append(f"export table names the module {module_name!r}, not 'Tessaly.tpx'")
@@ -139,10 +158,14 @@ def main():
         if (kind, ident, US_ENGLISH) not in resources:
             problems.append(f"resource type {kind} id {ident} missing in US English")
 
+    return report(problems, f"module {module_name}; exports {sorted(exports)}; imports {sorted(imports)}; "
+                            f"resources {sorted(resources)}")
+
+
+def report(problems, summary):
     for p in problems:
         print("FAIL:", p)
-    print(f"module {module_name}; exports {sorted(exports)}; imports {sorted(imports)}; "
-          f"resources {sorted(resources)}")
+    print(summary)
     return 1 if problems else 0
 
 
