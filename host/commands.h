@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "option_scanner.h"
 #include "plugin_module.h"
 
 using Args = std::vector<std::string>;
@@ -24,8 +25,6 @@ constexpr int kExitUsage = 2;   // bad command line
 // Prints "tessaly-host: <text>" to stderr and returns kExitUsage.
 int UsageError(const std::string& text);
 
-// Parses a whole decimal int32; false when the text is not one.
-bool ParseInt32(const std::string& text, int* value);
 
 int RunInfo(const PluginModule& module, const Args& args);
 int RunPictureInfo(const PluginModule& module, const Args& args);

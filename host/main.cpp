@@ -103,16 +103,6 @@ int UsageError(const std::string& text) {
     return kExitUsage;
 }
 
-bool ParseInt32(const std::string& text, int* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < INT_MIN || parsed > INT_MAX) return false;
-    *value = static_cast<int>(parsed);
-    return true;
-}
-
 int main(int argc, char** argv) {
     std::string modulePath, cameraDir;
     int i = 1;

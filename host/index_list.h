@@ -1,0 +1,21 @@
+// Picture indices as people write them: "3", "3-7", "2,4", "1-3,8".
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct IndexRange {
+    int first;
+    int last;
+};
+
+// Parses an index list. False with `error` set (a usage fault) when a part
+// is not a whole number from 1, or a range runs backwards. Whether the camera
+// has those pictures is known only once it is listed: see IndicesOnCamera.
+bool ParseIndexList(const std::string& text, std::vector<IndexRange>* ranges, std::string* error);
+
+// The listed indices in ascending order without repeats, when every one is
+// at most `count`; otherwise false with `error` naming the first missing
+// picture and the count.
+bool IndicesOnCamera(const std::vector<IndexRange>& ranges, int count, std::vector<int>* indices,
+                     std::string* error);

@@ -1,0 +1,82 @@
+#include "name_pattern.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+std::string Stem(const std::string& name) {
+    const std::string::size_type dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string Extension(const std::string& name) {
+    const std::string::size_type dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
+std::string Digits(unsigned value, int width) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*u", width, value);
+    return text;
+}
+
+}  // namespace
+
+bool CheckNamePattern(const std::string& pattern, std::string* error) {
+    if (pattern.empty()) {
+        *error = "--name needs a pattern, e.g. '%Y%m%d-%H%M%S-%n%e'";
+        return false;
+    }
+    if (pattern.find_first_of("/\\") != std::string::npos) {
+        *error = "the --name pattern '" + pattern + "' names a folder; it makes a file name only";
+        return false;
+    }
+    for (std::string::size_type i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        if (i + 1 == pattern.size() || std::string("YmdHMSnei%").find(pattern[i + 1]) == std::string::npos) {
+            *error = "unknown code '" + pattern.substr(i, 2) + "' in the --name pattern '" + pattern +
+                     "' (known: %Y %m %d %H %M %S %n %e %i %%)";
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
+std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& picture) {
+    SYSTEMTIME t = {};
+    if (picture.time.dwLowDateTime != 0 || picture.time.dwHighDateTime != 0)
+        if (!FileTimeToSystemTime(&picture.time, &t)) t = SYSTEMTIME{};
+    std::string out;
+    for (std::string::size_type i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 == pattern.size()) {
+            out += pattern[i];
+            continue;
+        }
+        switch (pattern[++i]) {
+            case 'Y': out += Digits(t.wYear, 4); break;
+            case 'm': out += Digits(t.wMonth, 2); break;
+            case 'd': out += Digits(t.wDay, 2); break;
+            case 'H': out += Digits(t.wHour, 2); break;
+            case 'M': out += Digits(t.wMinute, 2); break;
+            case 'S': out += Digits(t.wSecond, 2); break;
+            case 'n': out += Stem(picture.name); break;
+            case 'e': out += Extension(picture.name); break;
+            case 'i': out += std::to_string(picture.index); break;
+            case '%': out += '%'; break;
+            default: out += '%'; out += pattern[i]; break;
+        }
+    }
+    return out;
+}
+
+std::string UniqueNames::Claim(const std::string& name) {
+    std::string candidate = name;
+    for (int n = 2;; ++n) {
+        std::string key = candidate;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (taken_.insert(key).second) return candidate;
+        candidate = Stem(name) + "-" + std::to_string(n) + Extension(name);
+    }
+}

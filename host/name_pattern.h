@@ -1,0 +1,37 @@
+// File names made from a picture's own facts, for --name PATTERN:
+//   %Y %m %d %H %M %S   year (4 digits), month, day, hour, minute, second (2)
+//   %n                  the camera's name without its extension
+//   %e                  the camera's extension with its dot (".JPG"), or nothing
+//   %i                  the picture index
+//   %%                  a percent sign
+// The time is the camera's clock as the picture record gives it, with no
+// time-zone conversion; a picture without a time gives zeros.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+
+struct PictureFacts {
+    std::string name;   // as the camera gives it
+    FILETIME time = {};  // 0 when the camera gave none
+    int index = 0;
+};
+
+// Checks a pattern before any picture is read; false with `error` set for
+// an unknown %-code, a lone % at the end, or a pattern that names a folder.
+bool CheckNamePattern(const std::string& pattern, std::string* error);
+
+// The pattern filled in for one picture (before it is made a safe file name).
+std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& picture);
+
+// Two pictures may come out with one file name: later ones get "-2", "-3" ...
+// before the extension. Names compare without regard to case, as Windows does.
+class UniqueNames {
+public:
+    std::string Claim(const std::string& name);
+
+private:
+    std::set<std::string> taken_;
+};
