@@ -6,7 +6,8 @@
  * it is; it needs <windows.h> and <stddef.h> and nothing else. Every record
  * is plain data of 32-bit little-endian fields with 32-bit pointers; its
  * layout is the interface, so each size and offset is checked at compile
- * time in every dialect. docs/host-interface.md describes how to use it.
+ * time in every dialect. host-interface.md (in docs/ of the source tree, in
+ * sdk/ of the release package) describes how to use it.
  */
 #ifndef TESSALY_DCP_PLUGIN_H
 #define TESSALY_DCP_PLUGIN_H
