@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Checks docs/host-interface.md against what it describes, so that the
+document a host developer writes a host from cannot drift from the module:
+
+- the export table: every export of the module's .def, with its ordinal, and
+  each one's prototype as the header declares it; a section for each export;
+- every record of the header has a layout table whose fields are the
+  record's, and whose size and offsets the compiler confirms;
+- the values the document gives for the status codes and constants, also
+  confirmed by the compiler;
+- the message table, against what the built module's DCP_GetError writes
+  (through tessaly-host's `error` command).
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+problems = []
+
+
+def problem(text):
+    problems.append(text)
+
+
+def normalise(text):
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    text = re.sub(r"\s+", " ", text).strip()
+    return re.sub(r"\s*([(),*])\s*", r"\1", text)
+
+
+def def_exports(path):
+    exports = {}
+    for line in open(path, encoding="ascii"):
+        match = re.match(r"\s*(DCP_\w+)\s+@(\d+)", line)
+        if match:
+            exports[match.group(1)] = int(match.group(2))
+    return exports
+
+
+def header_prototypes(header):
+    return {name: normalise(params) for name, params in
+            re.findall(r"DCP_Status __stdcall (DCP_\w+)\(([^)]*)\) DCP_NOEXCEPT;", header)}
+
+
+def header_records(header):
+    records = {}
+    for name, body in re.findall(r"typedef struct (DCP_\w+) \{(.*?)\} \1;", header, flags=re.S):
+        body = re.sub(r"/\*.*?\*/", "", body, flags=re.S)
+        records[name] = [re.match(r".*?(\w+)\s*(\[\d+\])?$", field.strip()).group(1)
+                         for field in body.split(";") if field.strip()]
+    return records
+
+
+def doc_sections(doc):
+    """Heading text -> the lines under it, up to the next heading."""
+    sections, current = {}, None
+    for line in doc.splitlines():
+        if line.startswith("#"):
+            current = line.lstrip("#").strip()
+            sections[current] = []
+        elif current is not None:
+            sections[current].append(line)
+    return sections
+
+
+def check_exports(doc, exports, prototypes):
+    rows = re.findall(r"^\| (\d+) \| `(DCP_\w+)\(([^)]*)\)`", doc, flags=re.M)
+    documented = {name: int(ordinal) for ordinal, name, _ in rows}
+    if documented != exports:
+        problem(f"export table {sorted(documented.items(), key=lambda e: e[1])} "
+                f"is not the module's {sorted(exports.items(), key=lambda e: e[1])}")
+    for _, name, params in rows:
+        if prototypes.get(name) != normalise(params):
+            problem(f"{name}: the document has ({params}), the header ({prototypes.get(name)})")
+    for name, ordinal in exports.items():
+        if not re.search(rf"^### `{name}\(.*\)`, ordinal {ordinal}$", doc, flags=re.M):
+            problem(f"no section '### `{name}(...)`, ordinal {ordinal}'")
+
+
+def layout_checks(doc, records):
+    """C lines that check each documented record's size and offsets."""
+    lines = []
+    sections = doc_sections(doc)
+    for name, fields in records.items():
+        heading = next((h for h in sections if re.match(rf"`{name}` \(\d+ bytes\)", h)), None)
+        if heading is None:
+            problem(f"record {name} has no '### `{name}` (N bytes)' section")
+            continue
+        size = int(re.search(r"\((\d+) bytes\)", heading).group(1))
+        lines.append(f"DCP_LAYOUT_CHECK({name}_documented_size, sizeof({name}) == {size});")
+        rows = [re.match(r"\| (\d+) \| `(\w+)` \|", line) for line in sections[heading]]
+        documented = [(int(row.group(1)), row.group(2)) for row in rows if row]
+        if [field for _, field in documented] != fields:
+            problem(f"{name}: the document lists fields {[f for _, f in documented]}, the header {fields}")
+        for offset, field in documented:
+            if field in fields:
+                lines.append(f"DCP_LAYOUT_CHECK({name}_{field}_documented_offset, "
+                             f"offsetof({name}, {field}) == {offset});")
+    return lines
+
+
+def value_checks(doc):
+    """C lines that check each value the document gives a named constant."""
+    values = set(re.findall(r"^\| `(DCP_[A-Z_]+)` \| (-?\d+) \|", doc, flags=re.M))
+    values |= {(name, value) for value, name in re.findall(r"(-?\d+) \(`(DCP_[A-Z_]+)`\)", doc)}
+    if not {"DCP_OK", "DCP_ERROR", "DCP_BAD_PARAM"} <= {name for name, _ in values}:
+        problem("the status-code table lacks one of DCP_OK, DCP_ERROR, DCP_BAD_PARAM")
+    return [f"DCP_LAYOUT_CHECK({name}_documented_{index}, {name} == {value});"
+            for index, (name, value) in enumerate(sorted(values))]
+
+
+def compile_checks(compiler, include, lines):
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "documented_layout.c")
+        with open(source, "w", encoding="ascii") as out:
+            out.write('#include "dcp_plugin.h"\n' + "\n".join(lines) + "\n")
+        run = subprocess.run([compiler, "-std=c11", "-fsyntax-only", "-I", include, source],
+                             capture_output=True, text=True)
+        for match in sorted(set(re.findall(r"(\w+_documented\w*)", run.stderr))):
+            problem(f"the compiler disagrees with the document: {match}")
+        if run.returncode != 0 and not re.search(r"_documented", run.stderr):
+            problem(f"the checks do not compile:\n{run.stderr}")
+
+
+def check_messages(doc, wine_run, host_tool):
+    rows = re.findall(r'^\| (-?\d+) \| "(.*)" \|$', doc, flags=re.M)
+    general = re.search(r'^\| anything else[^|]*\| "(.*)" \|$', doc, flags=re.M)
+    if len(rows) != 11 or general is None:
+        problem(f"the message table has {len(rows)} camera codes and "
+                f"{'a' if general else 'no'} row for every other value")
+        return
+    cases = [(int(code), text) for code, text in rows]
+    cases += [(code, general.group(1)) for code in (0, -3, -4, -1021, -1009)]
+    for code, text in cases:
+        run = subprocess.run([wine_run, host_tool, "error", str(code)], capture_output=True, text=True)
+        shown = run.stdout.replace("\r", "").strip()
+        if shown != f"{code}: {text}":
+            problem(f"message for {code}: the document has \"{text}\", the module gives \"{shown}\"")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--doc", required=True)
+    parser.add_argument("--header", required=True)
+    parser.add_argument("--def", dest="def_file", required=True)
+    parser.add_argument("--cc", required=True)
+    parser.add_argument("--host-tool", required=True)
+    args = parser.parse_args()
+
+    doc = open(args.doc, encoding="utf-8").read()
+    header = open(args.header, encoding="ascii").read()
+    check_exports(doc, def_exports(args.def_file), header_prototypes(header))
+    records = header_records(header)
+    if len(records) != 7:
+        problem(f"found {len(records)} records in the header, not 7: {sorted(records)}")
+    compile_checks(args.cc, os.path.dirname(args.header), layout_checks(doc, records) + value_checks(doc))
+    check_messages(doc, os.environ["WINE_RUN"], args.host_tool)
+
+    for text in problems:
+        print(f"FAIL {text}")
+    if not problems:
+        print("docs/host-interface.md agrees with the module, its header and its export table")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
