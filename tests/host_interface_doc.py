@@ -9,7 +9,10 @@ document a host developer writes a host from cannot drift from the module:
 - the values the document gives for the status codes and constants, also
   confirmed by the compiler;
 - the message table, against what the built module's DCP_GetError writes
-  (through tessaly-host's `error` command).
+  (through tessaly-host's `error` command);
+- the sample host's build line, the same in the document, in the sample
+  itself and in the kit's README (the build test of the release package
+  runs the README's).
 """
 import argparse
 import os
@@ -141,6 +144,17 @@ def check_messages(doc, wine_run, host_tool):
             problem(f"message for {code}: the document has \"{text}\", the module gives \"{shown}\"")
 
 
+BUILD_LINE = re.compile(r"^\s*\**\s*(i686-w64-mingw32-gcc .*minimal_host\.c.*)$", re.M)
+
+
+def check_build_line(doc, sample, readme):
+    lines = {name: BUILD_LINE.findall(text) for name, text in
+             (("the document", doc), ("the sample", sample), ("the kit's README", readme))}
+    found = {tuple(found) for found in lines.values()}
+    if len(found) != 1 or len(next(iter(found))) != 1:
+        problem(f"the sample's build line differs: {lines}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--doc", required=True)
@@ -148,6 +162,8 @@ def main():
     parser.add_argument("--def", dest="def_file", required=True)
     parser.add_argument("--cc", required=True)
     parser.add_argument("--host-tool", required=True)
+    parser.add_argument("--sample", required=True)
+    parser.add_argument("--kit-readme", required=True)
     args = parser.parse_args()
 
     doc = open(args.doc, encoding="utf-8").read()
@@ -158,6 +174,7 @@ def main():
         problem(f"found {len(records)} records in the header, not 7: {sorted(records)}")
     compile_checks(args.cc, os.path.dirname(args.header), layout_checks(doc, records) + value_checks(doc))
     check_messages(doc, os.environ["WINE_RUN"], args.host_tool)
+    check_build_line(doc, open(args.sample, encoding="ascii").read(), open(args.kit_readme, encoding="ascii").read())
 
     for text in problems:
         print(f"FAIL {text}")
