@@ -1,13 +1,13 @@
 #include "camera_session.h"
 
-#include <cstdio>
+#include "console_output.h"
 
 CameraSession::CameraSession(const PluginModule& module) : module_(module) {}
 
 CameraSession::~CameraSession() { Close(); }
 
 void CameraSession::Report(const char* what, DCP_Status status) const {
-    std::fprintf(stderr, "tessaly-host: %s: %s\n", what, module_.Message(status).c_str());
+    Err("tessaly-host: %s: %s\n", what, module_.Message(status).c_str());
 }
 
 bool CameraSession::Open() {
@@ -18,7 +18,7 @@ bool CameraSession::Open() {
     if (status != DCP_OK) {
         connection_ = nullptr;
         Report("cannot connect to the camera", status);
-        std::fprintf(stderr, "  Is the camera attached and switched on, and is DIGITACAM.dll installed?\n");
+        Err("  Is the camera attached and switched on, and is DIGITACAM.dll installed?\n");
         return false;
     }
     return true;

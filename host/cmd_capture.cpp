@@ -1,7 +1,7 @@
-#include <cstdio>
-
 #include "camera_session.h"
 #include "commands.h"
+#include "console_output.h"
+#include "interruption.h"
 #include "picture_record_owner.h"
 #include "picture_text.h"
 
@@ -12,9 +12,12 @@ int RunCapture(const PluginModule& module, const Args& args) {
     CameraSession session(module);
     // List first, so that the new pictures' indices follow the camera's own.
     Listing listing(session, session.OpenAndList());
+    if (Interrupted()) return kExitInterrupted;
     if (!listing) return kExitFailed;
 
-    for (int i = 0; i < count; ++i) {
+    // Ctrl+C lets the capture in hand finish (it may wait for the camera)
+    // and takes no more.
+    for (int i = 0; i < count && !Interrupted(); ++i) {
         DCP_CaptureResult result = {};
         const DCP_Status status = module->TakePicture(session.Handle(), &result);
         PictureRecord record(module);
@@ -23,7 +26,7 @@ int RunCapture(const PluginModule& module, const Args& args) {
             session.Report("the camera did not take the picture", status);
             return kExitFailed;
         }
-        std::printf("Took picture %ld:\n", static_cast<long>(result.index));
+        Out("Took picture %ld:\n", static_cast<long>(result.index));
         PrintPictureRecord(*record.Get());
     }
     return session.Close() ? kExitOk : kExitFailed;

@@ -1,10 +1,12 @@
 // tessaly-host dialog: a plain host window, and the plug-in's dialog over it.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "commands.h"
+#include "console_output.h"
+#include "interruption.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ struct DialogWatch {
     DWORD closeAfterMs = 0;  // 0: the user ends the dialog
     bool shown = false;
     DWORD shownAt = 0;
+    bool pressed = false;
 };
 DialogWatch g_watch;
 
@@ -34,20 +37,24 @@ void WatchDialog() {
     EnumThreadWindows(GetCurrentThreadId(), &KeepVisibleDialog, reinterpret_cast<LPARAM>(&dialog));
     if (dialog == nullptr) return;
     if (!g_watch.shown) {
-        char caption[64] = {};
-        GetWindowTextA(dialog, caption, sizeof caption);
+        wchar_t caption[64] = {};
+        GetWindowTextW(dialog, caption, sizeof caption / sizeof caption[0]);
         RECT r = {};
         GetWindowRect(dialog, &r);
-        std::printf("Dialog \"%s\" shown at (%ld, %ld), %ld x %ld.\n", caption, r.left, r.top, r.right - r.left,
-                    r.bottom - r.top);
-        std::fflush(stdout);
+        Out("Dialog \"%s\" shown at (%ld, %ld), %ld x %ld.\n", Utf8FromWide(caption).c_str(), r.left, r.top, r.right - r.left,
+            r.bottom - r.top);
+        FlushOut();
         g_watch.shown = true;
         g_watch.shownAt = GetTickCount();
     }
-    if (g_watch.closeAfterMs != 0 && GetTickCount() - g_watch.shownAt >= g_watch.closeAfterMs) {
+    // Ctrl+C ends the dialog the way its user would, so the call in hand
+    // returns.
+    const bool timeUp = g_watch.closeAfterMs != 0 && GetTickCount() - g_watch.shownAt >= g_watch.closeAfterMs;
+    if (timeUp || (Interrupted() && !g_watch.pressed)) {
         g_watch.closeAfterMs = 0;
-        std::printf("Pressing OK.\n");
-        std::fflush(stdout);
+        g_watch.pressed = true;
+        Out("Pressing OK.\n");
+        FlushOut();
         SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     }
 }
@@ -81,8 +88,8 @@ HWND MakeHostWindow() {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     wc.lpszClassName = kHostClass;
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, kHostClass, "Tessaly host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 560,
-                                  400, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, kHostClass, "Tessaly host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 560, 400,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window != nullptr) UpdateWindow(window);
     return window;
 }
@@ -121,26 +128,26 @@ int RunDialog(const PluginModule& module, const Args& args) {
 
     DCP_Status status = module->Init(nullptr);
     if (status != DCP_OK) {
-        std::fprintf(stderr, "tessaly-host: DCP_Init failed: %s\n", module.Message(status).c_str());
+        Err("tessaly-host: DCP_Init failed: %s\n", module.Message(status).c_str());
         return kExitFailed;
     }
 
     HWND host = MakeHostWindow();
     if (host == nullptr) {
-        std::fprintf(stderr, "tessaly-host: cannot make the host window (Windows error %lu)\n", GetLastError());
+        Err("tessaly-host: cannot make the host window (Windows error %lu)\n", GetLastError());
         return kExitFailed;
     }
     SetTimer(host, kWatchTimer, kWatchIntervalMs, nullptr);
-    std::printf("Showing the plug-in dialog (mode %d) over the host window; OK ends it.\n", mode);
-    std::fflush(stdout);
+    Out("Showing the plug-in dialog (mode %d) over the host window; OK ends it.\n", mode);
+    FlushOut();
 
     status = module->ShowPlugInDialog(host, mode);
 
     KillTimer(host, kWatchTimer);
     DestroyWindow(host);
-    std::printf("DCP_ShowPlugInDialog returned %ld (%s).\n", static_cast<long>(status), StatusName(status));
+    Out("DCP_ShowPlugInDialog returned %ld (%s).\n", static_cast<long>(status), StatusName(status));
     if (status != DCP_OK) {
-        std::fprintf(stderr, "tessaly-host: %s\n", module.Message(status).c_str());
+        Err("tessaly-host: %s\n", module.Message(status).c_str());
         return kExitFailed;
     }
     return kExitOk;

@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "console_output.h"
+#include "text_encoding.h"
 
 int RunError(const PluginModule& module, const Args& args) {
     if (args.size() != 1) return UsageError("error takes one status code, e.g. 'error -1014'");
@@ -8,6 +10,6 @@ int RunError(const PluginModule& module, const Args& args) {
     if (!ParseInt32(args[0], &code)) return UsageError("'" + args[0] + "' is not a status code (a whole number)");
     char text[256] = {};
     module->GetError(code, text, sizeof text);
-    std::printf("%d: %s\n", code, text);
+    Out("%d: %s\n", code, Utf8FromAnsi(text).c_str());
     return kExitOk;
 }

@@ -1,10 +1,12 @@
-#include <cstdio>
-
 #include "camera_session.h"
 #include "commands.h"
-#include "file_names.h"
+#include "console_output.h"
+#include "destination_file.h"
+#include "interruption.h"
+#include "picture_download.h"
 #include "picture_record_owner.h"
 #include "picture_text.h"
+#include "text_encoding.h"
 
 int RunPictureInfo(const PluginModule& module, const Args& args) {
     std::string indexArg, thumbnailFile;
@@ -26,41 +28,49 @@ int RunPictureInfo(const PluginModule& module, const Args& args) {
 
     int index = 0;
     if (!ParsePictureIndex(indexArg, &index)) return kExitUsage;
+    DestinationFile destination(thumbnailFile);
+    std::string why;
+    if (!thumbnailFile.empty() && destination.Prepare(force, &why) != DestinationFile::Outcome::kDone) {
+        Err("tessaly-host: %s\n", why.c_str());
+        return kExitFailed;
+    }
     CameraSession session(module);
     Listing listing(session, session.OpenAndList());
+    if (Interrupted()) return kExitInterrupted;
     if (!listing) return kExitFailed;
     if (!PictureInListing(index, *listing)) return kExitFailed;
 
     PictureRecord record(module);
-    const int32_t flags = thumbnailFile.empty() ? 0 : DCP_FLAG_THUMBNAIL;
-    const DCP_Status status = module->GetFileInfo(session.Handle(), index, flags, record.Receive());
-    const DCP_FileInfo& entry = listing->entries[index - 1];
-    std::printf("Picture %d: %s\n", index, entry.name ? entry.name : "");
-    if (status != DCP_OK && status != DCP_ERROR && status != DCP_BAD_PARAM && record) {
-        // The thumbnail read failed; the rest of the record is good.
-        PrintPictureRecord(*record.Get());
-        session.Report("cannot read the thumbnail", status);
-        return kExitFailed;
-    }
+    DCP_Status thumbnailStatus = DCP_OK;
+    std::string what;
+    const DCP_Status status =
+        ReadPictureRecord(session, index, !thumbnailFile.empty(), &record, &thumbnailStatus, &what);
+    if (Interrupted()) return kExitInterrupted;
+    Out("Picture %d: %s\n", index, Utf8FromAnsi(listing->entries[index - 1].name).c_str());
     if (status != DCP_OK) {
-        session.Report("cannot read the picture information", status);
+        session.Report(what.c_str(), status);
         return kExitFailed;
     }
     PrintPictureRecord(*record.Get());
+    if (thumbnailStatus != DCP_OK) {
+        session.Report("cannot read the thumbnail", thumbnailStatus);
+        return kExitFailed;
+    }
 
     if (!thumbnailFile.empty()) {
         const size_t length = ThumbnailLength(record->thumbnail);
         if (length == 0) {
-            std::fprintf(stderr, "tessaly-host: the camera's thumbnail is in a format whose length cannot be told; "
-                                 "nothing written\n");
+            Err("tessaly-host: the camera's thumbnail is in a format whose length cannot be told; nothing written\n");
             return kExitFailed;
         }
-        std::string why;
-        if (!WriteFileWhole(thumbnailFile, record->thumbnail, length, force, &why)) {
-            std::fprintf(stderr, "tessaly-host: %s\n", why.c_str());
+        DestinationFile::Outcome outcome = destination.Write(record->thumbnail, length, &why);
+        if (outcome == DestinationFile::Outcome::kDone) outcome = destination.Commit(&why);
+        if (outcome == DestinationFile::Outcome::kInterrupted) return kExitInterrupted;
+        if (outcome != DestinationFile::Outcome::kDone) {
+            Err("tessaly-host: %s\n", why.c_str());
             return kExitFailed;
         }
-        std::printf("Thumbnail written to %s (%zu bytes).\n", thumbnailFile.c_str(), length);
+        Out("Thumbnail written to %s (%zu bytes).\n", thumbnailFile.c_str(), length);
     }
     return session.Close() ? kExitOk : kExitFailed;
 }

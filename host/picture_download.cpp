@@ -2,24 +2,44 @@
 
 #include <new>
 
+#include "interruption.h"
 #include "progress_bar.h"
 
-DCP_Status DownloadPicture(const CameraSession& session, int index, const std::string& label, bool withThumbnail,
-                           DCP_FileInfo** record, std::vector<char>* data, std::string* what) {
+DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withThumbnail, PictureRecord* record,
+                             DCP_Status* thumbnailStatus, std::string* what) {
+    *thumbnailStatus = DCP_OK;
     const PluginModule& module = session.Module();
-    data->clear();
-    DCP_Status status =
-        module->GetFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record);
-    if (status != DCP_OK) {
-        *what = withThumbnail ? "cannot read the picture information or thumbnail" : "cannot read the picture information";
-        return status;
+    DCP_Status status = module->GetFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record->Receive());
+    if (status == DCP_OK) return DCP_OK;
+    // Only a failed thumbnail hands back a camera-library code, with the rest
+    // of the record good. DCP_ERROR may be either; asking without the
+    // thumbnail tells them apart.
+    if (withThumbnail && status != DCP_BAD_PARAM && *record) {
+        if (status != DCP_ERROR) {
+            *thumbnailStatus = status;
+            return DCP_OK;
+        }
+        record->Reset();
+        const DCP_Status plain = module->GetFileInfo(session.Handle(), index, 0, record->Receive());
+        if (plain == DCP_OK) {
+            *thumbnailStatus = status;
+            return DCP_OK;
+        }
+        status = plain;
     }
+    *what = "cannot read the picture information";
+    return status;
+}
+
+DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t size, const std::string& label,
+                           std::vector<char>* data, std::string* what) {
+    data->clear();
     try {
         // The plug-in copies exactly the picture's size into our buffer, which
         // carries no length of its own: it must hold that much.
-        data->assign((*record)->size, '\0');
+        data->assign(size, '\0');
     } catch (const std::bad_alloc&) {
-        *what = "not enough memory for a picture of " + std::to_string((*record)->size) + " bytes";
+        *what = "not enough memory for a picture of " + std::to_string(size) + " bytes";
         return DCP_ERROR;
     }
     ProgressBar bar(label);
@@ -28,10 +48,10 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, const std::s
     transfer.destination = data->empty() ? &emptyPicture : data->data();
     transfer.progressFn = &ProgressBar::Report;
     transfer.progressUser = bar.UserValue();
-    status = module->GetFile(session.Handle(), index, &transfer);
+    const DCP_Status status = session.Module()->GetFile(session.Handle(), index, &transfer);
     if (status != DCP_OK) {
-        bar.Finish(ProgressBar::interrupted ? "interrupted" : "failed");
-        *what = ProgressBar::interrupted ? "download interrupted" : "cannot download the picture";
+        bar.Finish(Interrupted() ? "interrupted" : "failed");
+        *what = Interrupted() ? "interrupted" : "cannot download the picture";
         data->clear();
         return status;
     }

@@ -1,14 +1,23 @@
-// Downloading one picture into memory through DCP_GetFileInfo (for its size)
-// and DCP_GetFile (with a progress bar).
+// Reading one picture through the plug-in: its record (DCP_GetFileInfo, with
+// the thumbnail when asked) and its data into memory (DCP_GetFile, with a
+// progress bar).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "camera_session.h"
+#include "picture_record_owner.h"
 
-// Fills `data`; prints the bar on stderr. On failure returns the status and
-// leaves `data` empty. `record` receives the picture record (with thumbnail
-// when asked), owned by the caller's PictureRecord.
-DCP_Status DownloadPicture(const CameraSession& session, int index, const std::string& label, bool withThumbnail,
-                           DCP_FileInfo** record, std::vector<char>* data, std::string* what);
+// The picture's record into `record`. With `withThumbnail`, a thumbnail the
+// camera cannot give does not fail the record: the call still succeeds,
+// `thumbnailStatus` holds the thumbnail's failure and the record has none.
+// On failure `what` says what could not be read.
+DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withThumbnail, PictureRecord* record,
+                             DCP_Status* thumbnailStatus, std::string* what);
+
+// The picture's `size` bytes into `data`; the bar on stderr. On failure the
+// status, `data` empty and `what` says what failed ("interrupted" after
+// Ctrl+C).
+DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t size, const std::string& label,
+                           std::vector<char>* data, std::string* what);

@@ -3,19 +3,23 @@
 // release), until the command ends.
 #pragma once
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include "plugin_module.h"
 
 class PictureRecord {
 public:
     explicit PictureRecord(const PluginModule& module) : module_(module) {}
-    ~PictureRecord() {
+    ~PictureRecord() { Reset(); }
+
+    // Gives the record (and its thumbnail) back now.
+    void Reset() {
         if (record_ == nullptr) return;
         void* thumbnail = record_->thumbnail;
         module_->FreeFileInfo(record_);
         if (thumbnail != nullptr) CoTaskMemFree(thumbnail);
+        record_ = nullptr;
     }
     PictureRecord(const PictureRecord&) = delete;
     PictureRecord& operator=(const PictureRecord&) = delete;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "commands.h"
+#include "console_output.h"
+#include "text_encoding.h"
 
 std::string FormatTime(const FILETIME& time) {
     if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) return "(no time)";
@@ -16,12 +18,12 @@ std::string FormatTime(const FILETIME& time) {
 }
 
 void PrintPictureRecord(const DCP_FileInfo& record) {
-    if (record.name != nullptr) std::printf("  name        %s\n", record.name);
-    std::printf("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
-    std::printf("  time        %s\n", FormatTime(record.time).c_str());
-    std::printf("  attributes  0x%08lx 0x%08lx 0x%08lx\n", static_cast<unsigned long>(record.attr1),
-                static_cast<unsigned long>(record.attr2), static_cast<unsigned long>(record.attr3));
-    std::printf("  thumbnail   %s\n", record.thumbnail ? "yes" : "no");
+    if (record.name != nullptr) Out("  name        %s\n", Utf8FromAnsi(record.name).c_str());
+    Out("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
+    Out("  time        %s\n", FormatTime(record.time).c_str());
+    Out("  attributes  0x%08lx 0x%08lx 0x%08lx\n", static_cast<unsigned long>(record.attr1),
+        static_cast<unsigned long>(record.attr2), static_cast<unsigned long>(record.attr3));
+    Out("  thumbnail   %s\n", record.thumbnail ? "yes" : "no");
 }
 
 bool ParsePictureIndex(const std::string& arg, int* index) {
@@ -33,12 +35,11 @@ bool ParsePictureIndex(const std::string& arg, int* index) {
 bool PictureInListing(int index, const DCP_DirInfo& listing) {
     if (index < 1 || index > listing.count) {
         if (listing.count == 0)
-            std::fprintf(stderr, "tessaly-host: there is no picture %d: the camera holds no pictures\n", index);
+            Err("tessaly-host: there is no picture %d: the camera holds no pictures\n", index);
         else
-            std::fprintf(stderr,
-                         "tessaly-host: there is no picture %d: the camera holds pictures 1 to %ld "
-                         "(see 'tessaly-host list')\n",
-                         index, static_cast<long>(listing.count));
+            Err("tessaly-host: there is no picture %d: the camera holds pictures 1 to %ld "
+                "(see 'tessaly-host list')\n",
+                index, static_cast<long>(listing.count));
         return false;
     }
     return true;

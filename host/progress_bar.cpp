@@ -1,22 +1,12 @@
 #include "progress_bar.h"
 
-#include <windows.h>
-
 #include <cstdio>
 
-namespace {
+#include "console_output.h"
+#include "interruption.h"
+
 // Redrawing in place only makes sense on a console; into a file or a pipe
 // the bar is written once, when it ends.
-bool StderrIsConsole() {
-    static const bool console = [] {
-        DWORD mode = 0;
-        return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-    }();
-    return console;
-}
-}  // namespace
-
-std::atomic<bool> ProgressBar::interrupted{false};
 
 int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, uint32_t fullScale) {
     auto* bar = reinterpret_cast<ProgressBar*>(static_cast<uintptr_t>(progressUser));
@@ -24,7 +14,7 @@ int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, u
     bar->reports_.fetch_add(1);
     bar->last_.store(percent);
     bar->Draw(percent);
-    return interrupted.load() ? 1 : 0;
+    return Interrupted() ? 1 : 0;
 }
 
 void ProgressBar::Draw(uint32_t percent) {
@@ -35,19 +25,16 @@ void ProgressBar::Draw(uint32_t percent) {
     char bar[kWidth + 1];
     for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
     bar[kWidth] = '\0';
-    std::fprintf(stderr, "\r%-24.24s [%s] %3u%%", label_.c_str(), bar, static_cast<unsigned>(percent));
-    std::fflush(stderr);
+    Err("\r%-24.24s [%s] %3u%%", label_.c_str(), bar, static_cast<unsigned>(percent));
     drawn_ = true;
 }
 
 void ProgressBar::Finish(const char* word) {
     if (!StderrIsConsole()) {
-        std::fprintf(stderr, "%-24.24s %u%% after %d progress reports, %s\n", label_.c_str(),
-                     static_cast<unsigned>(last_.load()), reports_.load(), word);
-        std::fflush(stderr);
+        Err("%-24.24s %u%% after %d progress reports, %s\n", label_.c_str(), static_cast<unsigned>(last_.load()),
+            reports_.load(), word);
         return;
     }
     if (!drawn_) Draw(0);
-    std::fprintf(stderr, " %s\n", word);
-    std::fflush(stderr);
+    Err(" %s\n", word);
 }

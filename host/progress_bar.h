@@ -21,9 +21,6 @@ public:
     // Ends the bar's line ("done" or the given word).
     void Finish(const char* word);
 
-    // Set by the console's Ctrl+C handler; every bar then asks for a stop.
-    static std::atomic<bool> interrupted;
-
 private:
     void Draw(uint32_t percent);
     std::string label_;

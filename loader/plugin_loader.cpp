@@ -37,9 +37,13 @@ std::string WindowsReason(DWORD code) {
 bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* exports, std::string* why) {
     *module = nullptr;
     *exports = DcpExports{};
-    HMODULE loaded = LoadLibraryW(path.c_str());
+    // With a full path, the altered search order finds the module's own
+    // dependencies (the camera library) in its folder first.
+    HMODULE loaded = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (loaded == nullptr) {
-        *why = "cannot load " + Utf8(path) + ": " + WindowsReason(GetLastError());
+        const DWORD code = GetLastError();
+        *why = "cannot load " + Utf8(path) + ": " + WindowsReason(code);
+        SetLastError(code);
         return false;
     }
     DcpExports bound;
@@ -60,6 +64,7 @@ bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* export
     if (!missing.empty()) {
         FreeLibrary(loaded);
         *why = Utf8(path) + " is not a Tessaly plug-in: it lacks " + missing;
+        SetLastError(ERROR_SUCCESS);
         return false;
     }
     *module = loaded;

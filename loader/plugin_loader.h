@@ -28,7 +28,8 @@ struct DcpExports {
 // Loads the module at `path` and binds every export into `exports`. On
 // failure nothing stays loaded, `*module` and `exports` are left empty, and
 // `why` names the path and the cause: Windows' reason for refusing the load,
-// or the exports the module lacks.
+// or the exports the module lacks. When Windows refused the load,
+// GetLastError() gives its code on return; otherwise it is ERROR_SUCCESS.
 bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* exports, std::string* why);
 
 // The module and its exports for the length of a scope.

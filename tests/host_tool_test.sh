@@ -31,8 +31,8 @@ check unknown-command 2 "unknown command 'frobnicate'" -- frobnicate
 check unknown-option 2 "unknown option '--bogus'" -- --bogus info
 check help 0 'Usage: tessaly-host' -- --help
 check command-help 0 'Usage: tessaly-host get N FILE' -- get --help
-check no-module 1 'cannot load' -- --module 'C:\\nowhere\\Tessaly.tpx' info
 check not-the-plugin 1 'DIGITACAM.dll is not a Tessaly plug-in: it lacks DCP_Connect, DCP_DeleteFile' -- --module DIGITACAM.dll error 0
+check no-module 1 'cannot load .*there is no such file' -- --module 'C:\\nowhere\\Tessaly.tpx' info
 
 # Pictures on the sample camera.
 check list 0 '^    4  PICT0004\.JPG$' -- list

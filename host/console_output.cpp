@@ -1,0 +1,119 @@
+#include "console_output.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "text_encoding.h"
+
+namespace {
+
+struct Stream {
+    DWORD which;
+    HANDLE handle = nullptr;
+    bool console = false;
+    bool probed = false;
+    std::string pending;
+
+    void Probe() {
+        if (probed) return;
+        probed = true;
+        handle = GetStdHandle(which);
+        DWORD mode = 0;
+        console = handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+    }
+
+    void Flush() {
+        Probe();
+        if (pending.empty() || handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+            pending.clear();
+            return;
+        }
+        if (console) {
+            const std::wstring wide = WideFromUtf8(pending);
+            size_t done = 0;
+            while (done < wide.size()) {
+                const DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
+                DWORD written = 0;
+                if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) break;
+                done += written;
+            }
+        } else {
+            size_t done = 0;
+            while (done < pending.size()) {
+                DWORD written = 0;
+                const DWORD chunk = static_cast<DWORD>(pending.size() - done);
+                if (!WriteFile(handle, pending.data() + done, chunk, &written, nullptr) || written == 0) break;
+                done += written;
+            }
+        }
+        pending.clear();
+    }
+};
+
+Stream g_out{STD_OUTPUT_HANDLE, nullptr, false, false, {}};
+Stream g_err{STD_ERROR_HANDLE, nullptr, false, false, {}};
+// The progress bar may print from the camera library's thread.
+struct OutputLock {
+    CRITICAL_SECTION section;
+    OutputLock() { InitializeCriticalSection(&section); }
+} g_lock;
+
+struct Locked {
+    Locked() { EnterCriticalSection(&g_lock.section); }
+    ~Locked() { LeaveCriticalSection(&g_lock.section); }
+};
+
+void Append(std::string* to, const char* format, va_list arguments) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0) return;
+    if (static_cast<size_t>(length) < sizeof small) {
+        to->append(small, static_cast<size_t>(length));
+        return;
+    }
+    const size_t start = to->size();
+    to->resize(start + static_cast<size_t>(length) + 1);
+    std::vsnprintf(&(*to)[start], static_cast<size_t>(length) + 1, format, arguments);
+    to->resize(start + static_cast<size_t>(length));
+}
+
+}  // namespace
+
+void Out(const char* format, ...) {
+    Locked locked;
+    va_list arguments;
+    va_start(arguments, format);
+    Append(&g_out.pending, format, arguments);
+    va_end(arguments);
+    g_out.Probe();
+    // A console shows each line as it comes; elsewhere lines are gathered.
+    const bool lineDone = !g_out.pending.empty() && g_out.pending.back() == '\n';
+    if ((g_out.console && lineDone) || g_out.pending.size() >= 16384) g_out.Flush();
+}
+
+void Err(const char* format, ...) {
+    Locked locked;
+    g_out.Flush();  // keeps the two streams in order when they share a terminal
+    va_list arguments;
+    va_start(arguments, format);
+    Append(&g_err.pending, format, arguments);
+    va_end(arguments);
+    g_err.Flush();
+}
+
+bool StderrIsConsole() {
+    Locked locked;
+    g_err.Probe();
+    return g_err.console;
+}
+
+void FlushOut() {
+    Locked locked;
+    g_out.Flush();
+}
