@@ -122,7 +122,7 @@ bool FindMissing(const std::wstring& path, std::set<std::wstring>* seen, std::ve
     for (const std::string& imported : ImportedNames(path)) {
         const std::wstring name = WideFromUtf8(imported);
         std::wstring key = name;
-        CharUpperW(&key[0]);
+        if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
         if (!seen->insert(key).second) continue;
         const std::wstring where = Locate(name, FolderOf(path));
         if (where.empty()) {
@@ -179,8 +179,13 @@ void UseCameraSoftwareFolder() {
         const DWORD length = ExpandEnvironmentStringsW(folder.c_str(), expanded, sizeof expanded / sizeof expanded[0]);
         if (length > 0 && length <= sizeof expanded / sizeof expanded[0]) folder = expanded;
     }
+    if (folder.empty()) return;
     const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        g_searchFolder = Utf8FromWide(folder.c_str());
+        g_searchFolderSource = "the camera software's folder from PIFolder, which is not there";
+        return;
+    }
     // Also takes the current folder out of the search, which a host should
     // never have loaded a camera library from anyway.
     if (!SetDllDirectoryW(folder.c_str())) return;
@@ -242,12 +247,16 @@ bool LoadedCameraLibrary(std::string* path, std::string* version) {
     if (VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
                        &translationsLength) &&
         translations != nullptr && translationsLength >= sizeof *translations) {
-        wchar_t key[64];
+        wchar_t language[16];
+        const wchar_t* digits = L"0123456789abcdef";
+        const DWORD pair = (DWORD{translations->language} << 16) | translations->codePage;
+        for (int i = 0; i < 8; ++i) language[i] = digits[(pair >> (28 - 4 * i)) & 0xf];
+        language[8] = L'\0';
         for (const wchar_t* field : {L"FileDescription", L"CompanyName"}) {
-            wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\%s", translations->language, translations->codePage, field);
+            const std::wstring key = std::wstring(L"\\StringFileInfo\\") + language + L"\\" + field;
             wchar_t* text = nullptr;
             UINT textLength = 0;
-            if (VerQueryValueW(record.data(), key, reinterpret_cast<void**>(&text), &textLength) && text != nullptr &&
+            if (VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&text), &textLength) && text != nullptr &&
                 textLength > 1)
                 *version += (version->empty() ? "" : ", ") + Utf8FromWide(text);
         }

@@ -4,7 +4,7 @@ every imported function against the allow-list (tests/windows_imports.txt)."""
 import struct
 
 # Oldest first; the release supports Windows XP SP3 and later.
-WINDOWS = ["2000", "XP", "XPSP2", "XPSP3", "Vista", "7", "8", "8.1", "10"]
+WINDOWS = ["2000", "XP", "XPSP1", "XPSP2", "XPSP3", "Vista", "7", "8", "8.1", "10"]
 OLDEST_SUPPORTED = "XPSP3"
 
 IMAGE_FILE_MACHINE_I386 = 0x14C
