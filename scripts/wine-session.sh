@@ -31,7 +31,9 @@ wine_session_start() {
   if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
     cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$fonts"/ 2>/dev/null || true
   fi
-  wineserver -p
+  # A server already running (the launcher keeps one between calls) stays;
+  # asking for a second one fails.
+  wineserver -p 2>/dev/null || true
   # No window manager runs on the virtual display: let Wine draw its own frames,
   # or every dialog close waits for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
