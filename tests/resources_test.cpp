@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,28 @@ TEST_F(VersionRecord, FixedPartIsVersion1_0_0_26ForAWin32Dll) {
     EXPECT_EQ(fixed->dwFileFlags, 0u);
     EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+}
+
+// Wherever the version record writes the number, it is project(VERSION)'s.
+TEST_F(VersionRecord, FollowsTheProjectVersion) {
+    unsigned v[4] = {};
+    ASSERT_EQ(std::sscanf(TESSALY_PROJECT_VERSION, "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]), 4)
+        << TESSALY_PROJECT_VERSION;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    for (DWORD ms : {fixed->dwFileVersionMS, fixed->dwProductVersionMS}) {
+        EXPECT_EQ(HIWORD(ms), v[0]);
+        EXPECT_EQ(LOWORD(ms), v[1]);
+    }
+    for (DWORD ls : {fixed->dwFileVersionLS, fixed->dwProductVersionLS}) {
+        EXPECT_EQ(HIWORD(ls), v[2]);
+        EXPECT_EQ(LOWORD(ls), v[3]);
+    }
+    const std::string text = std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) +
+                             ", " + std::to_string(v[3]);
+    EXPECT_EQ(Value("FileVersion"), text);
+    EXPECT_EQ(Value("ProductVersion"), text);
 }
 
 TEST_F(VersionRecord, TranslationIsUsEnglishUnicode) {
