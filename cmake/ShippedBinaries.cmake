@@ -13,7 +13,24 @@ function(tessaly_plugin_code target)
 endfunction()
 
 # A binary of the package: its image header carries the project's
-# major.minor version (CMake turns VERSION into ld's image-version options).
+# major.minor version. CMake's link rule writes its own image-version flags
+# (0.0 unless the VERSION property is set, which would also rename an
+# executable to NAME-VERSION behind a symlink); flags among the libraries come
+# after them and win.
+# In the release build it is stripped of its symbols and debug information,
+# which go to NAME.debug beside it, named in the image's .gnu_debuglink so
+# that a debugger or addr2line can still resolve a crash address. Both run in
+# the output folder, so the link holds the bare file name.
 function(tessaly_shipped_binary target)
-  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  target_link_libraries(${target} PRIVATE
+    -Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR})
+  if(TESSALY_RELEASE)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+              $<TARGET_FILE_NAME:${target}>
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+      COMMENT "Splitting the debug information off $<TARGET_FILE_NAME:${target}>"
+      VERBATIM)
+  endif()
 endfunction()

@@ -12,6 +12,7 @@ set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${TESSALY_THREAD_MODEL})
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
 set(CMAKE_OBJDUMP i686-w64-mingw32-objdump)
+set(CMAKE_OBJCOPY i686-w64-mingw32-objcopy)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -7,6 +7,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             tessaly::SetModuleInstance(instance);
+            // Asks for no thread notifications. Windows refuses this for a
+            // module with a TLS directory, and the mingw-w64 runtime gives
+            // every DLL one; the notifications then still come, and the
+            // default case below ignores them.
             DisableThreadLibraryCalls(instance);
             break;
         case DLL_PROCESS_DETACH:

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need.
+# Installs every Debian package the build, the tests, the demo and the release
+# (zip, checksums, optional signing) need.
 # Safe to run again: it does nothing when everything is already there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick
   python3
+  zip unzip osslsigncode openssl
 )
 
 missing=()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the release of the current commit twice, from two copies of its
+# sources in two differently named folders, one after the other, and checks
+# that the two packages and the binaries in them are byte-identical.
+# Uncommitted changes are not part of it: it checks what a commit gives.
+#   scripts/check-reproducible.sh [WORK_DIR]   (default build-reproducible)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+work="${1:-$root/build-reproducible}"
+commit="$(git -C "$root" rev-parse HEAD)"
+export SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct "$commit")"
+rm -rf "$work"
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
+
+trees=("$work/first" "$work/second-in-a-longer-folder-name")
+for tree in "${trees[@]}"; do
+  mkdir -p "$tree/src"
+  git -C "$root" archive "$commit" | tar -x -C "$tree/src"
+  echo "building $commit in $tree" >&2
+  RELEASE_BUILD_DIR="$tree/build" DIST_DIR="$tree/dist" "$tree/src/scripts/release.sh" >/dev/null 2>"$tree/release.log" ||
+    { cat "$tree/release.log" >&2; exit 1; }
+  sleep 2  # the second build runs at another time, whatever the machine's speed
+done
+
+first="${trees[0]}" second="${trees[1]}"
+compare=(dist/SHA256SUMS build/bin/Tessaly.tpx build/bin/Tessaly.tpx.debug build/bin/tessaly-host.exe)
+for zip in "$first"/dist/*.zip; do compare+=("dist/${zip##*/}"); done
+status=0
+for file in "${compare[@]}"; do
+  if cmp -s "$first/$file" "$second/$file"; then
+    echo "same: $file ($(stat -c %s "$first/$file") bytes)"
+  else
+    echo "DIFFERENT: $file" >&2
+    cmp -l "$first/$file" "$second/$file" 2>&1 | head -5 >&2 || true
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "reproducible: two builds of $commit are byte-identical"
+exit $status

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the release in a build folder of its own and packs it:
+#   dist/tessaly-VERSION-win32.zip  one folder tessaly-VERSION-win32/ holding
+#                                   the files packaging/contents.txt lists
+#   dist/SHA256SUMS                 the zip's SHA-256 checksum
+# The same commit gives the same bytes wherever and whenever it is built:
+# every time stamp is SOURCE_DATE_EPOCH, taken from the commit when not set.
+#
+# Environment:
+#   RELEASE_BUILD_DIR   build folder (default build-release)
+#   DIST_DIR            output folder (default dist)
+#   SOURCE_DATE_EPOCH   time stamp of everything built (default: the commit time)
+#   TESSALY_SIGN_CERT, TESSALY_SIGN_KEY   a code-signing certificate and its
+#                       key (PEM or DER files): Tessaly.tpx and tessaly-host.exe
+#                       are signed with Authenticode before packing
+#   TESSALY_SIGN_PASS   the key's password, if it has one
+#   TESSALY_SIGN_TIMESTAMP_URL   an RFC 3161 time-stamp server (only then is
+#                       the signature time-stamped; the result then differs
+#                       from build to build)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${RELEASE_BUILD_DIR:-$root/build-release}"
+dist="${DIST_DIR:-$root/dist}"
+
+"$root/scripts/install-deps.sh"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if ! SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null)"; then
+    echo "release: $root is not a git checkout; set SOURCE_DATE_EPOCH to the release's time" >&2
+    exit 1
+  fi
+fi
+export SOURCE_DATE_EPOCH
+# Everything that writes local times (zip's entry times) writes UTC.
+export TZ=UTC
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686-release.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_RELEASE=ON -DBUILD_TESTING=OFF -DTESSALY_SIMULATOR=OFF \
+  -DTESSALY_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" >&2
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+name="tessaly-$version-win32"
+
+# Both binaries pass the checks the module's tests make, before anything is packed.
+check() {
+  local out
+  out="$(python3 "$root/tests/module_tables.py" --objdump i686-w64-mingw32-objdump \
+         --image-version "${version%.*.*}" "$@")" || { echo "$out" >&2; exit 1; }
+}
+check --stripped "$build/bin/Tessaly.tpx"
+check --executable --stripped "$build/bin/tessaly-host.exe"
+
+stage="$build/package"
+rm -rf "$stage"
+mkdir -p "$stage/$name"
+while read -r source target kind; do
+  case "$source" in ''|'#'*) continue ;; esac
+  case "$source" in bin/*) from="$build/$source" ;; *) from="$root/$source" ;; esac
+  if [ "$kind" = text ]; then
+    sed 's/\r*$/\r/' "$from" >"$stage/$name/$target"
+  else
+    cp "$from" "$stage/$name/$target"
+  fi
+done <"$root/packaging/contents.txt"
+
+if [ -n "${TESSALY_SIGN_CERT:-}" ] || [ -n "${TESSALY_SIGN_KEY:-}" ]; then
+  "$root/scripts/sign.sh" "$stage/$name/Tessaly.tpx" "$stage/$name/tessaly-host.exe"
+else
+  echo "release: no TESSALY_SIGN_CERT and TESSALY_SIGN_KEY given: the binaries are not signed" >&2
+fi
+
+# A fixed order (the list's), fixed times and modes, no extra file attributes:
+# the zip's bytes depend only on the files.
+entries=("$name/")
+while read -r source target kind; do
+  case "$source" in ''|'#'*) continue ;; esac
+  entries+=("$name/$target")
+done <"$root/packaging/contents.txt"
+chmod 755 "$stage/$name"
+chmod 644 "$stage/$name"/*
+touch -h -d "@$SOURCE_DATE_EPOCH" "$stage/$name" "$stage/$name"/*
+mkdir -p "$dist"
+rm -f "$dist/$name.zip.tmp"
+(cd "$stage" && zip -X -q -9 "$dist/$name.zip.tmp" "${entries[@]}")
+mv "$dist/$name.zip.tmp" "$dist/$name.zip"
+(cd "$dist" && sha256sum "$name.zip" >SHA256SUMS.tmp && mv SHA256SUMS.tmp SHA256SUMS)
+echo "$dist/$name.zip"

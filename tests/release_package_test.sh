@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The release package as a user receives it: the checksum file matches, the
+# zip holds exactly its one folder with the listed files (and no camera
+# library), the texts open in Notepad, both binaries pass the Windows-version
+# checks, a crash address in the stripped module resolves through its debug
+# file, and the packaged host tool drives the packaged plug-in against the
+# simulated camera library of this build.
+#   release_package_test.sh DIST_DIR SIMULATOR_DLL OBJDUMP
+# WINE_RUN names the Wine wrapper.
+set -u
+dist="$1" simulator="$2" objdump="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+work="$(pwd)/release_package_work.$$"
+rm -rf "$work"; mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+fail=0
+ok() { echo "ok   $1"; }
+bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+
+zips=("$dist"/tessaly-*-win32.zip)
+[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL expected one package in $dist: ${zips[*]}"; exit 1; }
+zip="${zips[0]}"
+name="$(basename "$zip" .zip)"
+
+out=$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1) && ok "SHA256SUMS matches" || bad "SHA256SUMS does not match" "$out"
+
+# The entries: the folder, then the listed files in the list's order.
+expected="$name/"$'\n'"$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/contents.txt" | awk -v d="$name/" '{print d $2}')"
+listed="$(unzip -Z1 "$zip")"
+[ "$listed" = "$expected" ] && ok "entries as packaging/contents.txt lists them" || bad "entries differ:" "$listed" "expected:" "$expected"
+for f in Tessaly.tpx Tessaly.tpx.debug tessaly-host.exe INSTALL.txt LICENSE.txt CHANGES.txt; do
+  grep -qxF "$name/$f" <<<"$listed" || bad "$f missing from the package"
+done
+if grep -qi 'digitacam' <<<"$listed"; then bad "the package carries a camera library" "$listed"; else ok "no DIGITACAM.dll"; fi
+
+unzip -q "$zip" -d "$work" || { echo "FAIL unzip"; exit 1; }
+pkg="$work/$name"
+for f in INSTALL.txt LICENSE.txt CHANGES.txt; do
+  if [ -s "$pkg/$f" ] && ! grep -qv $'\r$' "$pkg/$f"; then ok "$f has Windows line ends"; else bad "$f: empty, or a line without CR"; fi
+done
+grep -q "XP SP3" "$pkg/INSTALL.txt" && grep -q '"PIFolder"' "$pkg/INSTALL.txt" && grep -q SHA256SUMS "$pkg/INSTALL.txt" &&
+  ok "INSTALL.txt names the Windows versions, PIFolder and SHA256SUMS" || bad "INSTALL.txt lacks a section"
+
+version="${name#tessaly-}"; version="${version%-win32}"
+out=$(python3 "$here/module_tables.py" --objdump "$objdump" --stripped --image-version "${version%.*.*}" \
+      "$pkg/Tessaly.tpx") && ok "Tessaly.tpx: tables, Windows XP imports, header, stripped" || bad "Tessaly.tpx checks" "$out"
+out=$(python3 "$here/module_tables.py" --objdump "$objdump" --executable --stripped --image-version "${version%.*.*}" \
+      "$pkg/tessaly-host.exe") && ok "tessaly-host.exe: Windows XP imports, header, stripped" || bad "tessaly-host.exe checks" "$out"
+
+# An address inside DCP_GetError, as a crash report would give it, resolves
+# to the plug-in's source through the separate debug file.
+dump="$("$objdump" -p "$pkg/Tessaly.tpx")"
+base=$(awk '/^ImageBase/ {print $2}' <<<"$dump")
+index=$(awk '/\[Ordinal\/Name Pointer\] Table/ {t=1} t && $NF == "DCP_GetError" {gsub(/[^0-9]/, "", $2); print $2; exit}' <<<"$dump")
+rva=$(awk -v i="$index" '/Export RVA$/ && $2 + 0 == i {print $(NF-2); exit}' <<<"$dump")
+address=$(printf '0x%x' $((0x${base:-0} + 0x${rva:-0} + 4)))
+resolved="$("${objdump%objdump}addr2line" -f -e "$pkg/Tessaly.tpx.debug" "$address" 2>&1)"
+if grep -q 'DCP_GetError' <<<"$resolved" && grep -q '\.cpp:[0-9]' <<<"$resolved"; then
+  ok "crash address $address resolves: $(tr '\n' ' ' <<<"$resolved")"
+else
+  bad "address $address (export RVA '$rva') does not resolve to DCP_GetError:" "$resolved"
+fi
+
+# The packaged binaries, with this build's simulated camera library beside them.
+cp "$simulator" "$pkg/DIGITACAM.dll"
+run() { (cd "$pkg" && "$WINE_RUN" ./tessaly-host.exe "$@" 2>&1 | tr -d '\r'; exit "${PIPESTATUS[0]}"); }
+check() {  # check NAME PATTERN -- ARGS...
+  local name="$1" pattern="$2"; shift 3
+  local out
+  out=$(run "$@") || { bad "$name: failed" "$out"; return; }
+  grep -qE -- "$pattern" <<<"$out" && ok "$name" || bad "$name: no /$pattern/ in:" "$out"
+}
+check "packaged host loads the packaged plug-in" 'name +"Digita Supported Camera"' -- info
+check "lists the pictures" '^    4  PICT0004\.JPG$' -- list
+size=$(run info 1 | awk '/^  size/ {print $2}')
+check "downloads a picture" 'written to picture1.jpg' -- get 1 picture1.jpg
+[ -n "$size" ] && [ "$(stat -c %s "$pkg/picture1.jpg" 2>/dev/null)" = "$size" ] &&
+  ok "the download has the picture's $size bytes" || bad "picture1.jpg is not $size bytes"
+
+exit $fail
