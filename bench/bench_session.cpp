@@ -7,7 +7,6 @@
 namespace bench {
 
 namespace {
-constexpr int kReadPictureDataOrdinal = 6;
 const char kDirSpec[] = "\\";
 }  // namespace
 
@@ -29,7 +28,7 @@ bool BenchSession::Open(std::string* failure) {
     }
     // The module has bound DIGITACAM.dll by now; this is that same instance.
     library_ = GetModuleHandleA("DIGITACAM.dll");
-    if (library_ != nullptr) readPictureData_ = LibraryOperation<ReadPictureDataFn>(kReadPictureDataOrdinal);
+    if (library_ != nullptr) readPictureData_ = LibraryOperation<ReadPictureDataFn>(kOrdinalReadPictureData);
     if (readPictureData_ == nullptr) {
         *failure = "DIGITACAM.dll has no operation 6 (ReadPictureData)";
         return false;

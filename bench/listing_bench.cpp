@@ -13,8 +13,6 @@ namespace bench {
 namespace {
 
 const char kDirSpec[] = "\\";
-constexpr int kListPicturesOrdinal = 30;
-constexpr int kGetPictureNameOrdinal = 10;
 
 // One listing and its release, timed together; the listing is checked
 // (outside the time) to hold every picture with its name.
@@ -38,8 +36,8 @@ bool TimedListing(const BenchSession& session, int32_t count, double* ms) {
 // one GetPictureName per picture into one 52-byte buffer, the handle array
 // released. What the module adds is the rest.
 bool TimedLibraryListing(const BenchSession& session, int32_t count, double* ms) {
-    const auto listPictures = session.LibraryOperation<ListPicturesFn>(kListPicturesOrdinal);
-    const auto getPictureName = session.LibraryOperation<GetPictureNameFn>(kGetPictureNameOrdinal);
+    const auto listPictures = session.LibraryOperation<ListPicturesFn>(kOrdinalListPictures);
+    const auto getPictureName = session.LibraryOperation<GetPictureNameFn>(kOrdinalGetPictureName);
     if (listPictures == nullptr || getPictureName == nullptr) return false;
     SimCam_ClearLog();
     const CameraHandle camera = SimCam_CameraHandle();

@@ -57,10 +57,7 @@ void LogWatch::Watch() {
 }
 
 bool LogWatch::LogHoldsLine() const {
-    const int32_t size = SimCam_ReadLog(nullptr, 0);
-    std::string log(static_cast<std::size_t>(size) + 1, '\0');
-    const int32_t read = SimCam_ReadLog(&log[0], size + 1);
-    log.resize(static_cast<std::size_t>(read < size ? read : size));
+    const std::string log = SimCamLogText();
     // A line that starts the log or follows a newline, and is complete.
     std::size_t at = log.compare(0, linePrefix_.size(), linePrefix_) == 0 ? 0 : log.find("\n" + linePrefix_);
     if (at == std::string::npos) return false;

@@ -22,6 +22,26 @@
 using CameraHandle = uint32_t;
 using PictureHandle = uint32_t;
 
+// The operations' ordinals: the library exports them by ordinal only. The
+// plug-in's import list and the simulator's export table are both generated
+// from these lines, one `constexpr int32_t kOrdinal<Operation> = N;` each.
+constexpr int32_t kOrdinalFindCamera = 1;
+constexpr int32_t kOrdinalOpenCamera = 2;
+constexpr int32_t kOrdinalCloseCamera = 4;
+constexpr int32_t kOrdinalReadPictureData = 6;
+constexpr int32_t kOrdinalGetPictureName = 10;
+constexpr int32_t kOrdinalReleasePicture = 11;
+constexpr int32_t kOrdinalRegisterNotification = 12;
+constexpr int32_t kOrdinalUnregisterNotification = 13;
+constexpr int32_t kOrdinalStartCapture = 14;
+constexpr int32_t kOrdinalDeletePicture = 16;
+constexpr int32_t kOrdinalGetPictureInfo = 18;
+constexpr int32_t kOrdinalListPictures = 30;
+constexpr int32_t kOrdinalGetTransferProgress = 31;
+constexpr int32_t kOrdinalGetCapturedPictures = 34;
+constexpr int32_t kOrdinalStartLibrary = 61;
+constexpr int32_t kOrdinalStopLibrary = 62;
+
 // ReadPictureData selectors.
 constexpr int32_t DATA_IMAGE = 0;
 constexpr int32_t DATA_THUMBNAIL = 1;
@@ -86,22 +106,22 @@ static_assert(offsetof(CaptureParams, word3) == 12);
 using NotificationCallback = int32_t(__cdecl*)(int32_t eventKind, uint32_t eventData, void* userData);
 
 extern "C" {
-int32_t __cdecl FindCamera(int32_t* found, void** deviceBlock);                                  // 1
-int32_t __cdecl OpenCamera(CameraHandle* camera, void* deviceBlock);                             // 2
-int32_t __cdecl CloseCamera(CameraHandle camera);                                                // 4
+int32_t __cdecl FindCamera(int32_t* found, void** deviceBlock);
+int32_t __cdecl OpenCamera(CameraHandle* camera, void* deviceBlock);
+int32_t __cdecl CloseCamera(CameraHandle camera);
 int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector,
-                                void** data, uint32_t* size);                                    // 6
-int32_t __cdecl GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);        // 10
-int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture);                      // 11
+                                void** data, uint32_t* size);
+int32_t __cdecl GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
+int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture);
 int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
-                                     void* userData);                                            // 12
-int32_t __cdecl UnregisterNotification(CameraHandle camera, int32_t kind);                       // 13
-int32_t __cdecl StartCapture(CameraHandle camera, CaptureParams* params);                        // 14
-int32_t __cdecl DeletePicture(CameraHandle camera, PictureHandle picture);                       // 16
-int32_t __cdecl GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info);  // 18
-int32_t __cdecl ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);       // 30
-int32_t __cdecl GetTransferProgress(uint32_t eventData, TransferProgress* progress);             // 31
-int32_t __cdecl GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);  // 34
-int32_t __cdecl StartLibrary(int32_t mode);                                                      // 61
-int32_t __cdecl StopLibrary(void);                                                               // 62
+                                     void* userData);
+int32_t __cdecl UnregisterNotification(CameraHandle camera, int32_t kind);
+int32_t __cdecl StartCapture(CameraHandle camera, CaptureParams* params);
+int32_t __cdecl DeletePicture(CameraHandle camera, PictureHandle picture);
+int32_t __cdecl GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info);
+int32_t __cdecl ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
+int32_t __cdecl GetTransferProgress(uint32_t eventData, TransferProgress* progress);
+int32_t __cdecl GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles);
+int32_t __cdecl StartLibrary(int32_t mode);
+int32_t __cdecl StopLibrary(void);
 }

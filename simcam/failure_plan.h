@@ -6,9 +6,13 @@
 #include <map>
 #include <utility>
 
-#include "operation_ordinals.h"
+#include "digitacam.h"
 
 namespace simcam {
+
+// Every ordinal is below this bound.
+constexpr int32_t kOrdinalLimit = 64;
+static_assert(kOrdinalStopLibrary < kOrdinalLimit, "the plan counts every operation");
 
 class FailurePlan {
 public:

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "library_codes.h"
-#include "operation_ordinals.h"
 #include "simulator.h"
 
 namespace {
@@ -46,26 +45,26 @@ int I(int32_t value) {
 extern "C" {
 
 int32_t __cdecl FindCamera(int32_t* found, void** deviceBlock) {
-    const int32_t result = Run(simcam::kFindCamera, [&](Simulator& s) { return s.FindCamera(found, deviceBlock); });
+    const int32_t result = Run(kOrdinalFindCamera, [&](Simulator& s) { return s.FindCamera(found, deviceBlock); });
     Log().Line("FindCamera() -> %d", I(result));
     return result;
 }
 
 int32_t __cdecl OpenCamera(CameraHandle* camera, void* deviceBlock) {
-    const int32_t result = Run(simcam::kOpenCamera, [&](Simulator& s) { return s.OpenCamera(camera, deviceBlock); });
+    const int32_t result = Run(kOrdinalOpenCamera, [&](Simulator& s) { return s.OpenCamera(camera, deviceBlock); });
     Log().Line("OpenCamera() -> %d", I(result));
     return result;
 }
 
 int32_t __cdecl CloseCamera(CameraHandle camera) {
-    const int32_t result = Run(simcam::kCloseCamera, [&](Simulator& s) { return s.CloseCamera(camera); });
+    const int32_t result = Run(kOrdinalCloseCamera, [&](Simulator& s) { return s.CloseCamera(camera); });
     Log().Line("CloseCamera(%u) -> %d", U(camera), I(result));
     return result;
 }
 
 int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
                                 uint32_t* size) {
-    const int32_t result = Run(simcam::kReadPictureData, [&](Simulator& s) {
+    const int32_t result = Run(kOrdinalReadPictureData, [&](Simulator& s) {
         return s.ReadPictureData(camera, picture, selector, data, size);
     });
     Log().Line("ReadPictureData(%u, %u, %d) -> %d", U(camera), U(picture), I(selector), I(result));
@@ -74,21 +73,21 @@ int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int3
 
 int32_t __cdecl GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer) {
     const int32_t result =
-        Run(simcam::kGetPictureName, [&](Simulator& s) { return s.GetPictureName(camera, picture, buffer); });
+        Run(kOrdinalGetPictureName, [&](Simulator& s) { return s.GetPictureName(camera, picture, buffer); });
     Log().Line("GetPictureName(%u, %u) -> %d", U(camera), U(picture), I(result));
     return result;
 }
 
 int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture) {
     const int32_t result =
-        Run(simcam::kReleasePicture, [&](Simulator& s) { return s.ReleasePicture(camera, picture); });
+        Run(kOrdinalReleasePicture, [&](Simulator& s) { return s.ReleasePicture(camera, picture); });
     Log().Line("ReleasePicture(%u, %u) -> %d", U(camera), U(picture), I(result));
     return result;
 }
 
 int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
                                      void* userData) {
-    const int32_t result = Run(simcam::kRegisterNotification, [&](Simulator& s) {
+    const int32_t result = Run(kOrdinalRegisterNotification, [&](Simulator& s) {
         return s.RegisterNotification(camera, kind, callback, userData);
     });
     Log().Line("RegisterNotification(%u, %d, %s) -> %d", U(camera), I(kind), userData == nullptr ? "null" : "user",
@@ -98,13 +97,13 @@ int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, Notifica
 
 int32_t __cdecl UnregisterNotification(CameraHandle camera, int32_t kind) {
     const int32_t result =
-        Run(simcam::kUnregisterNotification, [&](Simulator& s) { return s.UnregisterNotification(camera, kind); });
+        Run(kOrdinalUnregisterNotification, [&](Simulator& s) { return s.UnregisterNotification(camera, kind); });
     Log().Line("UnregisterNotification(%u, %d) -> %d", U(camera), I(kind), I(result));
     return result;
 }
 
 int32_t __cdecl StartCapture(CameraHandle camera, CaptureParams* params) {
-    const int32_t result = Run(simcam::kStartCapture, [&](Simulator& s) { return s.StartCapture(camera, params); });
+    const int32_t result = Run(kOrdinalStartCapture, [&](Simulator& s) { return s.StartCapture(camera, params); });
     if (params != nullptr) {
         Log().Line("StartCapture(%u, %u, %u, %u, %u) -> %d", U(camera), U(params->word0), U(params->word1),
                    U(params->word2), U(params->word3), I(result));
@@ -115,47 +114,47 @@ int32_t __cdecl StartCapture(CameraHandle camera, CaptureParams* params) {
 }
 
 int32_t __cdecl DeletePicture(CameraHandle camera, PictureHandle picture) {
-    const int32_t result = Run(simcam::kDeletePicture, [&](Simulator& s) { return s.DeletePicture(camera, picture); });
+    const int32_t result = Run(kOrdinalDeletePicture, [&](Simulator& s) { return s.DeletePicture(camera, picture); });
     Log().Line("DeletePicture(%u, %u) -> %d", U(camera), U(picture), I(result));
     return result;
 }
 
 int32_t __cdecl GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info) {
     const int32_t result =
-        Run(simcam::kGetPictureInfo, [&](Simulator& s) { return s.GetPictureInfo(camera, picture, info); });
+        Run(kOrdinalGetPictureInfo, [&](Simulator& s) { return s.GetPictureInfo(camera, picture, info); });
     Log().Line("GetPictureInfo(%u, %u) -> %d", U(camera), U(picture), I(result));
     return result;
 }
 
 int32_t __cdecl ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
     const int32_t result =
-        Run(simcam::kListPictures, [&](Simulator& s) { return s.ListPictures(camera, count, handles); });
+        Run(kOrdinalListPictures, [&](Simulator& s) { return s.ListPictures(camera, count, handles); });
     Log().Line("ListPictures(%u) -> %d", U(camera), I(result));
     return result;
 }
 
 int32_t __cdecl GetTransferProgress(uint32_t eventData, TransferProgress* progress) {
     const int32_t result =
-        Run(simcam::kGetTransferProgress, [&](Simulator& s) { return s.GetTransferProgress(eventData, progress); });
+        Run(kOrdinalGetTransferProgress, [&](Simulator& s) { return s.GetTransferProgress(eventData, progress); });
     Log().Line("GetTransferProgress(%u) -> %d", U(eventData), I(result));
     return result;
 }
 
 int32_t __cdecl GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
     const int32_t result =
-        Run(simcam::kGetCapturedPictures, [&](Simulator& s) { return s.GetCapturedPictures(camera, count, handles); });
+        Run(kOrdinalGetCapturedPictures, [&](Simulator& s) { return s.GetCapturedPictures(camera, count, handles); });
     Log().Line("GetCapturedPictures(%u) -> %d", U(camera), I(result));
     return result;
 }
 
 int32_t __cdecl StartLibrary(int32_t mode) {
-    const int32_t result = Run(simcam::kStartLibrary, [&](Simulator& s) { return s.StartLibrary(mode); });
+    const int32_t result = Run(kOrdinalStartLibrary, [&](Simulator& s) { return s.StartLibrary(mode); });
     Log().Line("StartLibrary(%d) -> %d", I(mode), I(result));
     return result;
 }
 
 int32_t __cdecl StopLibrary(void) {
-    const int32_t result = Run(simcam::kStopLibrary, [&](Simulator& s) { return s.StopLibrary(); });
+    const int32_t result = Run(kOrdinalStopLibrary, [&](Simulator& s) { return s.StopLibrary(); });
     Log().Line("StopLibrary() -> %d", I(result));
     return result;
 }

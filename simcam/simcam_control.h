@@ -19,7 +19,11 @@
 // The array GetCapturedPictures hands over stays the simulator's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "digitacam.h"
 
@@ -50,7 +54,34 @@ struct SimQuirks {
     int32_t capturedNullArray;      // ...and/or a null array               (off: 0)
     int32_t dataSizeOverride;       // ReadPictureData reports this size    (off: -1)
                                     //   (the block is as large as the size says)
+
+    // Named setters, each giving a changed copy, so that a caller names only
+    // the quirks it turns on: kSimQuirksOff.WithListCount(3).WithListNullArray()
+    constexpr SimQuirks WithListCount(int32_t count) const { return Changed(&SimQuirks::listCountOverride, count); }
+    constexpr SimQuirks WithListNullArray(bool null = true) const { return Changed(&SimQuirks::listNullArray, null); }
+    constexpr SimQuirks WithNameLength(int32_t length) const { return Changed(&SimQuirks::nameLength, length); }
+    constexpr SimQuirks WithProgressTotal(int32_t total) const {
+        return Changed(&SimQuirks::progressTotalOverride, total);
+    }
+    constexpr SimQuirks WithProgressDone(int32_t done) const { return Changed(&SimQuirks::progressDoneOverride, done); }
+    constexpr SimQuirks WithCapturedCount(int32_t count) const {
+        return Changed(&SimQuirks::capturedCountOverride, count);
+    }
+    constexpr SimQuirks WithCapturedNullArray(bool null = true) const {
+        return Changed(&SimQuirks::capturedNullArray, null);
+    }
+    constexpr SimQuirks WithDataSize(int32_t size) const { return Changed(&SimQuirks::dataSizeOverride, size); }
+
+private:
+    constexpr SimQuirks Changed(int32_t SimQuirks::*field, int32_t value) const {
+        SimQuirks changed = *this;
+        changed.*field = value;
+        return changed;
+    }
 };
+
+// Every quirk off: what SimCam_Reset and SimCam_SetQuirks(nullptr) set.
+constexpr SimQuirks kSimQuirksOff = {INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, -1};
 
 // How progress notifications are delivered during ReadPictureData.
 constexpr int32_t SIM_PROGRESS_CALLING_THREAD = 0;
@@ -144,4 +175,33 @@ int32_t __cdecl SimCam_RegistrationCount(int32_t kind);
 
 // Number of times StartLibrary minus StopLibrary was called.
 int32_t __cdecl SimCam_LibraryStarts(void);
+}
+
+// The whole log as it stands. The simulator's threads may add to it between
+// asking its length and copying it; a copy that came out short is read again.
+inline std::string SimCamLogText() {
+    std::string text(256, '\0');
+    for (;;) {
+        const int32_t length = SimCam_ReadLog(&text[0], static_cast<int32_t>(text.size()));
+        if (length < static_cast<int32_t>(text.size())) {
+            text.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+            return text;
+        }
+        text.assign(static_cast<std::size_t>(length) * 2 + 256, '\0');
+    }
+}
+
+// The log's lines in order, each without its line end.
+inline std::vector<std::string> SimCamLogLines() {
+    const std::string text = SimCamLogText();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
 }

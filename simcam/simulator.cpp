@@ -22,7 +22,6 @@ namespace simcam {
 
 namespace {
 
-constexpr SimQuirks kQuirksOff = {INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, -1};
 
 // The sample camera's clock: its pictures were taken minutes apart on one
 // fixed morning, so their records are the same in every run.
@@ -91,7 +90,7 @@ void Simulator::Reset() {
             const uint32_t number = nextSampleNumber_;
             pictures_.Add(NextSamplePictureLocked(SampleTime(number)));
         }
-        quirks_ = kQuirksOff;
+        quirks_ = kSimQuirksOff;
         failures_.Clear();
         progressSteps_ = kDefaultProgressSteps;
         progressDelivery_ = SIM_PROGRESS_CALLING_THREAD;
@@ -214,7 +213,7 @@ void Simulator::SetCaptureDelivery(int32_t delivery, int32_t delayMs) {
 
 void Simulator::SetQuirks(const SimQuirks* quirks) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    quirks_ = quirks != nullptr ? *quirks : kQuirksOff;
+    quirks_ = quirks != nullptr ? *quirks : kSimQuirksOff;
 }
 
 int32_t Simulator::RegistrationCount(int32_t kind) {

@@ -14,18 +14,9 @@
 
 namespace {
 
-constexpr int32_t kOrdinalGetPictureName = 10;
-constexpr int32_t kOrdinalRegisterNotification = 12;
-constexpr int32_t kOrdinalStartCapture = 14;
-constexpr int32_t kOrdinalDeletePicture = 16;
-constexpr int32_t kOrdinalGetPictureInfo = 18;
-constexpr int32_t kOrdinalGetCapturedPictures = 34;
-
 DCP_FileInfo* const kUntouchedRecord = reinterpret_cast<DCP_FileInfo*>(0x5A5A5A5A);
 constexpr int32_t kUntouchedIndex = 0x3C3C3C3C;
 constexpr int32_t kUntouchedReserved = 0x77777777;
-
-SimQuirks NoQuirks() { return SimQuirks{INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, -1}; }
 
 class CaptureTest : public CameraFixture {
 protected:
@@ -299,9 +290,8 @@ class NoPictureTest : public CaptureTest, public ::testing::WithParamInterface<N
 
 TEST_P(NoPictureTest, AReportOfNoPictureIsAnErrorWithNoRecord) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    SimQuirks quirks = NoQuirks();
-    quirks.capturedCountOverride = GetParam().count;
-    quirks.capturedNullArray = GetParam().nullArray;
+    const SimQuirks quirks =
+        kSimQuirksOff.WithCapturedCount(GetParam().count).WithCapturedNullArray(GetParam().nullArray != 0);
     SimCam_SetQuirks(&quirks);
     DCP_CaptureResult result = Untouched();
     EXPECT_EQ(plugin.TakePicture(connection, &result), DCP_ERROR);
@@ -318,8 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, NoPictureTest,
 
 TEST_F(CaptureTest, WithMoreThanOnePictureReportedTheFirstIsTaken) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    SimQuirks quirks = NoQuirks();
-    quirks.capturedCountOverride = 2;
+    const SimQuirks quirks = kSimQuirksOff.WithCapturedCount(2);
     SimCam_SetQuirks(&quirks);
     DCP_CaptureResult result = Untouched();
     ASSERT_EQ(plugin.TakePicture(connection, &result), DCP_OK);
@@ -373,8 +362,7 @@ class CaptureNameTest : public CaptureTest, public ::testing::WithParamInterface
 
 TEST_P(CaptureNameTest, TheNameIsCutAt255Characters) {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    SimQuirks quirks = NoQuirks();
-    quirks.nameLength = GetParam().written;
+    const SimQuirks quirks = kSimQuirksOff.WithNameLength(GetParam().written);
     SimCam_SetQuirks(&quirks);
     DCP_CaptureResult result = Untouched();
     ASSERT_EQ(plugin.TakePicture(connection, &result), DCP_OK);

@@ -74,11 +74,7 @@ protected:
         }
     }
 
-    static bool Logged(const char* prefix) {
-        char log[8192] = {};
-        SimCam_ReadLog(log, sizeof log);
-        return std::string(log).find(prefix) != std::string::npos;
-    }
+    static bool Logged(const char* prefix) { return SimCamLogText().find(prefix) != std::string::npos; }
 
     DCP_Connection connection = nullptr;
 };
@@ -116,7 +112,7 @@ TEST_F(CaptureBoundTest, ACaptureThatFoundTheFlagSetClearsIt) {
 
 TEST_F(CaptureBoundTest, AFailedStartLeavesTheFlagAsItWas) {
     NotifyCaptured();
-    SimCam_FailCall(14, 1, -1014);
+    SimCam_FailCall(kOrdinalStartCapture, 1, -1014);
     DCP_CaptureResult result = {};
     EXPECT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
     EXPECT_TRUE(tessaly::CaptureDone());

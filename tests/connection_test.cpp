@@ -33,15 +33,7 @@ std::vector<CursorStep> g_steps;
 decltype(&LoadCursorA) g_realLoadCursor = nullptr;
 decltype(&SetCursor) g_realSetCursor = nullptr;
 
-size_t LogLines() {
-    char probe[1];
-    const int32_t length = SimCam_ReadLog(probe, sizeof probe);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SimCam_ReadLog(&text[0], length + 1);
-    size_t lines = 0;
-    for (char c : text) lines += c == '\n';
-    return lines;
-}
+size_t LogLines() { return SimCamLogLines().size(); }
 
 HCURSOR WINAPI RecordLoadCursor(HINSTANCE module, LPCSTR name) {
     const HCURSOR cursor = g_realLoadCursor(module, name);
@@ -275,8 +267,8 @@ TEST_F(ConnectionTest, DisconnectReleasesEveryPictureInTableOrderFirst) {
 
 TEST_F(ConnectionTest, FailedReleasesDoNotStopTheDisconnect) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    SimCam_FailCall(11, 1, -1013);
-    SimCam_FailCall(11, 2, -1013);
+    SimCam_FailCall(kOrdinalReleasePicture, 1, -1013);
+    SimCam_FailCall(kOrdinalReleasePicture, 2, -1013);
     DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
@@ -288,7 +280,7 @@ TEST_F(ConnectionTest, FailedReleasesDoNotStopTheDisconnect) {
 
 TEST_F(ConnectionTest, AFailedCloseIsAnErrorThatLeavesTheLibraryStarted) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    SimCam_FailCall(4, 1, -1014);
+    SimCam_FailCall(kOrdinalCloseCamera, 1, -1014);
     DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_ERROR);

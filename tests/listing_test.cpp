@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ListingNameTest,
                                            NameCase{"fifty-two", 52, 51}, NameCase{"three hundred", 300, 51}));
 
 TEST_F(ListingTest, AnUnterminatedNameIsCutAtFiftyOne) {
-    SimQuirks quirks = {INT32_MIN, 0, 120, -1, -1, INT32_MIN, 0, -1};
+    const SimQuirks quirks = kSimQuirksOff.WithNameLength(120);
     SimCam_SetQuirks(&quirks);
     ASSERT_NO_FATAL_FAILURE(Connect());
     DCP_DirInfo* listing = nullptr;
@@ -282,7 +282,7 @@ class NameFailureTest : public ListingTest, public ::testing::WithParamInterface
 TEST_P(NameFailureTest, LeavesThePartialListingWithTheHost) {
     const int failed = GetParam();  // 0-based picture whose name read fails
     ASSERT_NO_FATAL_FAILURE(Connect());
-    SimCam_FailCall(10, failed + 1, -1018);
+    SimCam_FailCall(kOrdinalGetPictureName, failed + 1, -1018);
     ClearLog();
     DCP_DirInfo* listing = nullptr;
     EXPECT_EQ(List(&listing), DCP_ERROR);
@@ -312,7 +312,7 @@ TEST_F(ListingTest, AFailedListLeavesEverythingAsItWas) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     const std::vector<PictureHandle> table = handles;
     UsePictures({MakeTestPicture(9)});
-    SimCam_FailCall(30, 1, -1014);
+    SimCam_FailCall(kOrdinalListPictures, 1, -1014);
     auto* untouched = reinterpret_cast<DCP_DirInfo*>(0x1234);
     DCP_DirInfo* out = untouched;
     EXPECT_EQ(List(&out), DCP_ERROR);
@@ -337,7 +337,7 @@ TEST_P(BadCountTest, IsRefusedAndTheConnectionKeepsItsTable) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     const std::vector<PictureHandle> table = handles;
     const size_t live = spy->LiveBlocks();
-    SimQuirks quirks = {GetParam().count, GetParam().nullArray, -1, -1, -1, INT32_MIN, 0, -1};
+    const SimQuirks quirks = kSimQuirksOff.WithListCount(GetParam().count).WithListNullArray(GetParam().nullArray != 0);
     SimCam_SetQuirks(&quirks);
     ClearLog();
     auto* untouched = reinterpret_cast<DCP_DirInfo*>(0x1234);
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, BadCountTest,
 TEST_F(ListingTest, ACountOfZeroWithAnArrayReleasesTheArray) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     const size_t live = spy->LiveBlocks();
-    SimQuirks quirks = {0, 0, -1, -1, -1, INT32_MIN, 0, -1};
+    const SimQuirks quirks = kSimQuirksOff.WithListCount(0);
     SimCam_SetQuirks(&quirks);
     DCP_DirInfo* listing = nullptr;
     ASSERT_EQ(List(&listing), DCP_OK);

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int32_t kOrdinalReadPictureData = 6;
-constexpr int32_t kOrdinalGetPictureInfo = 18;
-
 DCP_FileInfo* const kUntouched = reinterpret_cast<DCP_FileInfo*>(0x5A5A5A5A);
 
 class PictureInfoTest : public CameraFixture {

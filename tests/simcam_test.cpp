@@ -16,20 +16,15 @@
 #include <vector>
 
 #include "digitacam.h"
+#include "library_codes.h"
 #include "simcam_control.h"
 
 namespace {
 
-constexpr int32_t kUnknownPicture = -1013;
-constexpr int32_t kNoCamera = -1014;
+using simcam::kNoCamera;
+using simcam::kUnknownPicture;
 
-std::string Log() {
-    const int32_t length = SimCam_ReadLog(nullptr, 0);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SimCam_ReadLog(&text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
+std::string Log() { return SimCamLogText(); }
 
 // Replaces every "CAM" and "PIC" in a log pattern with the handles.
 std::string Expand(std::string text, CameraHandle camera, PictureHandle picture) {
@@ -306,40 +301,40 @@ struct OperationCase {
 CaptureParams g_params{0, 0, 0, 1};
 
 const OperationCase kOperations[] = {
-    {"FindCamera", 1, [](CameraHandle, PictureHandle, Outputs& o) { return FindCamera(&o.found, &o.block); },
+    {"FindCamera", kOrdinalFindCamera, [](CameraHandle, PictureHandle, Outputs& o) { return FindCamera(&o.found, &o.block); },
      "FindCamera()"},
-    {"OpenCamera", 2, [](CameraHandle, PictureHandle, Outputs& o) { return OpenCamera(&o.camera, o.block); },
+    {"OpenCamera", kOrdinalOpenCamera, [](CameraHandle, PictureHandle, Outputs& o) { return OpenCamera(&o.camera, o.block); },
      "OpenCamera()"},
-    {"CloseCamera", 4, [](CameraHandle c, PictureHandle, Outputs&) { return CloseCamera(c); }, "CloseCamera(CAM)"},
-    {"ReadPictureData", 6,
+    {"CloseCamera", kOrdinalCloseCamera, [](CameraHandle c, PictureHandle, Outputs&) { return CloseCamera(c); }, "CloseCamera(CAM)"},
+    {"ReadPictureData", kOrdinalReadPictureData,
      [](CameraHandle c, PictureHandle p, Outputs& o) { return ReadPictureData(c, p, 0, &o.block, &o.size); },
      "ReadPictureData(CAM, PIC, 0)"},
-    {"GetPictureName", 10, [](CameraHandle c, PictureHandle p, Outputs& o) { return GetPictureName(c, p, o.name); },
+    {"GetPictureName", kOrdinalGetPictureName, [](CameraHandle c, PictureHandle p, Outputs& o) { return GetPictureName(c, p, o.name); },
      "GetPictureName(CAM, PIC)"},
-    {"ReleasePicture", 11, [](CameraHandle c, PictureHandle p, Outputs&) { return ReleasePicture(c, p); },
+    {"ReleasePicture", kOrdinalReleasePicture, [](CameraHandle c, PictureHandle p, Outputs&) { return ReleasePicture(c, p); },
      "ReleasePicture(CAM, PIC)"},
-    {"RegisterNotification", 12,
+    {"RegisterNotification", kOrdinalRegisterNotification,
      [](CameraHandle c, PictureHandle, Outputs&) { return RegisterNotification(c, 1, &AnswerZero, nullptr); },
      "RegisterNotification(CAM, 1, null)"},
-    {"UnregisterNotification", 13, [](CameraHandle c, PictureHandle, Outputs&) { return UnregisterNotification(c, 7); },
+    {"UnregisterNotification", kOrdinalUnregisterNotification, [](CameraHandle c, PictureHandle, Outputs&) { return UnregisterNotification(c, 7); },
      "UnregisterNotification(CAM, 7)"},
-    {"StartCapture", 14, [](CameraHandle c, PictureHandle, Outputs&) { return StartCapture(c, &g_params); },
+    {"StartCapture", kOrdinalStartCapture, [](CameraHandle c, PictureHandle, Outputs&) { return StartCapture(c, &g_params); },
      "StartCapture(CAM, 0, 0, 0, 1)"},
-    {"DeletePicture", 16, [](CameraHandle c, PictureHandle p, Outputs&) { return DeletePicture(c, p); },
+    {"DeletePicture", kOrdinalDeletePicture, [](CameraHandle c, PictureHandle p, Outputs&) { return DeletePicture(c, p); },
      "DeletePicture(CAM, PIC)"},
-    {"GetPictureInfo", 18, [](CameraHandle c, PictureHandle p, Outputs& o) { return GetPictureInfo(c, p, &o.info); },
+    {"GetPictureInfo", kOrdinalGetPictureInfo, [](CameraHandle c, PictureHandle p, Outputs& o) { return GetPictureInfo(c, p, &o.info); },
      "GetPictureInfo(CAM, PIC)"},
-    {"ListPictures", 30,
+    {"ListPictures", kOrdinalListPictures,
      [](CameraHandle c, PictureHandle, Outputs& o) { return ListPictures(c, &o.count, &o.handles); },
      "ListPictures(CAM)"},
-    {"GetTransferProgress", 31,
+    {"GetTransferProgress", kOrdinalGetTransferProgress,
      [](CameraHandle, PictureHandle, Outputs& o) { return GetTransferProgress(0, &o.progress); },
      "GetTransferProgress(0)"},
-    {"GetCapturedPictures", 34,
+    {"GetCapturedPictures", kOrdinalGetCapturedPictures,
      [](CameraHandle c, PictureHandle, Outputs& o) { return GetCapturedPictures(c, &o.count, &o.handles); },
      "GetCapturedPictures(CAM)"},
-    {"StartLibrary", 61, [](CameraHandle, PictureHandle, Outputs&) { return StartLibrary(1); }, "StartLibrary(1)"},
-    {"StopLibrary", 62, [](CameraHandle, PictureHandle, Outputs&) { return StopLibrary(); }, "StopLibrary()"},
+    {"StartLibrary", kOrdinalStartLibrary, [](CameraHandle, PictureHandle, Outputs&) { return StartLibrary(1); }, "StartLibrary(1)"},
+    {"StopLibrary", kOrdinalStopLibrary, [](CameraHandle, PictureHandle, Outputs&) { return StopLibrary(); }, "StopLibrary()"},
 };
 
 class ArmedFailure : public SimCamTest, public ::testing::WithParamInterface<OperationCase> {};
@@ -370,9 +365,9 @@ TEST_F(SimCamTest, FailureHitsOnlyTheNthCallFromNow) {
     ASSERT_EQ(ListPictures(camera, &count, &array), 0);  // calls before arming do not count
     CoTaskMemFree(array);
 
-    SimCam_FailCall(30, 2, -1018);
-    SimCam_FailCall(30, 3, -1019);
-    SimCam_FailCall(10, 1, -1015);
+    SimCam_FailCall(kOrdinalListPictures, 2, -1018);
+    SimCam_FailCall(kOrdinalListPictures, 3, -1019);
+    SimCam_FailCall(kOrdinalGetPictureName, 1, -1015);
     std::vector<int32_t> results;
     for (int i = 0; i < 4; ++i) {
         array = nullptr;
@@ -386,14 +381,14 @@ TEST_F(SimCamTest, FailureHitsOnlyTheNthCallFromNow) {
 }
 
 TEST_F(SimCamTest, FailureWithCodeZeroStillSkipsTheWork) {
-    SimCam_FailCall(1, 1, 0);
+    SimCam_FailCall(kOrdinalFindCamera, 1, 0);
     Outputs outputs;
     EXPECT_EQ(FindCamera(&outputs.found, &outputs.block), 0);
     EXPECT_TRUE(outputs == Outputs());
 }
 
 TEST_F(SimCamTest, ResetDisarmsFailures) {
-    SimCam_FailCall(62, 1, -1018);
+    SimCam_FailCall(kOrdinalStopLibrary, 1, -1018);
     SimCam_Reset();
     EXPECT_EQ(StopLibrary(), 0);
 }

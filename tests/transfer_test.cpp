@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int32_t kOrdinalReadPictureData = 6;
-constexpr int32_t kOrdinalRegisterNotification = 12;
-constexpr int32_t kOrdinalUnregisterNotification = 13;
-constexpr int32_t kOrdinalGetTransferProgress = 31;
 constexpr uint32_t kUser = 0xC0FFEE;
 constexpr uint8_t kSentinel = 0xEE;
 // Bytes past the picture's end that must stay as the host left them.
@@ -142,7 +138,7 @@ class PercentTest : public TransferTest, public ::testing::WithParamInterface<Pe
 
 TEST_P(PercentTest, DoneTimesHundredOverTotal) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    SimQuirks quirks = {INT32_MIN, 0, -1, GetParam().total, GetParam().done, INT32_MIN, 0, -1};
+    const SimQuirks quirks = kSimQuirksOff.WithProgressTotal(GetParam().total).WithProgressDone(GetParam().done);
     SimCam_SetQuirks(&quirks);
     SimCam_SetProgress(1, SIM_PROGRESS_CALLING_THREAD);
     std::vector<uint8_t> buffer = BufferFor(1);
@@ -211,7 +207,7 @@ TEST_F(TransferTest, AReadOfSizeZeroCopiesNothingAndSucceeds) {
     MallocSpy spy;
     ASSERT_TRUE(spy.Registered());
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    SimQuirks quirks = {INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, 0};
+    const SimQuirks quirks = kSimQuirksOff.WithDataSize(0);
     SimCam_SetQuirks(&quirks);
     std::vector<uint8_t> buffer = BufferFor(1);
     const DCP_FileTransfer transfer = TransferInto(buffer);

@@ -17,25 +17,17 @@ struct Weighted {
     int32_t ordinal;
     uint32_t weight;
 };
-constexpr Weighted kOrdinals[] = {{1, 1},  {2, 1},  {4, 1},  {6, 8},  {10, 8}, {11, 2}, {12, 6},  {13, 4},
-                                  {14, 3}, {16, 3}, {18, 8}, {30, 6}, {31, 4}, {34, 3}, {61, 1}, {62, 1}};
+constexpr Weighted kOrdinals[] = {
+    {kOrdinalFindCamera, 1},           {kOrdinalOpenCamera, 1},          {kOrdinalCloseCamera, 1},
+    {kOrdinalReadPictureData, 8},      {kOrdinalGetPictureName, 8},      {kOrdinalReleasePicture, 2},
+    {kOrdinalRegisterNotification, 6}, {kOrdinalUnregisterNotification, 4}, {kOrdinalStartCapture, 3},
+    {kOrdinalDeletePicture, 3},        {kOrdinalGetPictureInfo, 8},      {kOrdinalListPictures, 6},
+    {kOrdinalGetTransferProgress, 4},  {kOrdinalGetCapturedPictures, 3}, {kOrdinalStartLibrary, 1},
+    {kOrdinalStopLibrary, 1}};
 
 constexpr uint32_t kCaptureDelaysMs[] = {0, 2, 12};
 
 }  // namespace
-
-SimQuirks Misbehaviour::Off() {
-    SimQuirks off = {};
-    off.listCountOverride = INT32_MIN;
-    off.listNullArray = 0;
-    off.nameLength = -1;
-    off.progressTotalOverride = -1;
-    off.progressDoneOverride = -1;
-    off.capturedCountOverride = INT32_MIN;
-    off.capturedNullArray = 0;
-    off.dataSizeOverride = -1;
-    return off;
-}
 
 void Misbehaviour::Inject() {
     const uint32_t roll = random_.Below(100);
@@ -78,34 +70,36 @@ void Misbehaviour::ChangeQuirk() {
 }
 
 void Misbehaviour::SetQuirk(uint32_t which, bool on) {
-    const SimQuirks off = Off();
+    const SimQuirks& off = kSimQuirksOff;
     switch (which) {
         case 0:
-            quirks_.listCountOverride =
+            quirks_ = quirks_.WithListCount(
                 on ? random_.Pick<int32_t>({-1, -1000, INT32_MIN + 1, 0, 1, 2, 3, 9, 5000, INT32_MAX})
-                   : off.listCountOverride;
+                   : off.listCountOverride);
             break;
         case 1:
-            quirks_.listNullArray = on ? 1 : 0;
+            quirks_ = quirks_.WithListNullArray(on);
             break;
         case 2:
-            quirks_.nameLength = on ? random_.Pick<int32_t>({0, 1, 51, 52, 255, 256, 1000}) : off.nameLength;
+            quirks_ = quirks_.WithNameLength(on ? random_.Pick<int32_t>({0, 1, 51, 52, 255, 256, 1000}) : off.nameLength);
             break;
         case 3:
-            quirks_.progressTotalOverride = on ? random_.Pick<int32_t>({0, 1, 3, 100, INT32_MAX}) : -1;
+            quirks_ = quirks_.WithProgressTotal(on ? random_.Pick<int32_t>({0, 1, 3, 100, INT32_MAX})
+                                                   : off.progressTotalOverride);
             break;
         case 4:
-            quirks_.progressDoneOverride = on ? random_.Pick<int32_t>({0, 1, 3, 150, INT32_MAX}) : -1;
+            quirks_ = quirks_.WithProgressDone(on ? random_.Pick<int32_t>({0, 1, 3, 150, INT32_MAX})
+                                                  : off.progressDoneOverride);
             break;
         case 5:
-            quirks_.capturedCountOverride =
-                on ? random_.Pick<int32_t>({INT32_MIN + 1, -1, 0, 1, 2, 1000, INT32_MAX}) : off.capturedCountOverride;
+            quirks_ = quirks_.WithCapturedCount(
+                on ? random_.Pick<int32_t>({INT32_MIN + 1, -1, 0, 1, 2, 1000, INT32_MAX}) : off.capturedCountOverride);
             break;
         case 6:
-            quirks_.capturedNullArray = on ? 1 : 0;
+            quirks_ = quirks_.WithCapturedNullArray(on);
             break;
         default:
-            quirks_.dataSizeOverride = on ? random_.Pick<int32_t>({0, 0, 1, 7, 4096, 65536}) : -1;
+            quirks_ = quirks_.WithDataSize(on ? random_.Pick<int32_t>({0, 0, 1, 7, 4096, 65536}) : off.dataSizeOverride);
             break;
     }
 }
@@ -176,7 +170,7 @@ void Misbehaviour::EnsureCaptureCompletes() {
 
 void Misbehaviour::Calm() {
     SimCam_WaitIdle();
-    quirks_ = Off();
+    quirks_ = kSimQuirksOff;
     for (uint64_t& end : quirkEnds_) end = 0;
     SimCam_SetQuirks(nullptr);
     SimCam_SetProgress(3, SIM_PROGRESS_CALLING_THREAD);

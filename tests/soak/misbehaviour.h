@@ -63,14 +63,13 @@ private:
     MallocSpy& spy_;
     Random& random_;
 
-    SimQuirks quirks_ = Off();
+    SimQuirks quirks_ = kSimQuirksOff;
     int32_t captureDelivery_ = SIM_CAPTURE_INSIDE_START;
     bool cameraFound_ = true;
     uint64_t now_ = 0;
     uint64_t cameraBackAt_ = 0;
     uint64_t quirkEnds_[kQuirkCount] = {};  // 0 for a quirk that is off
 
-    static SimQuirks Off();
 };
 
 }  // namespace soak

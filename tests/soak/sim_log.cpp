@@ -45,25 +45,10 @@ uint32_t LibraryCall::Arg(std::size_t i) const {
 }
 
 std::vector<LibraryCall> ReadLibraryLog() {
-    std::string text(8192, '\0');
-    for (;;) {
-        const int32_t length = SimCam_ReadLog(&text[0], static_cast<int32_t>(text.size()));
-        if (length < static_cast<int32_t>(text.size())) {
-            text.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-            break;
-        }
-        text.assign(static_cast<std::size_t>(length) + 8192, '\0');
-    }
     std::vector<LibraryCall> calls;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : SimCamLogLines()) {
         LibraryCall call;
         if (ParseLine(line, &call)) calls.push_back(std::move(call));
-        start = end + 1;
     }
     return calls;
 }

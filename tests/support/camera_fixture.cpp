@@ -85,20 +85,7 @@ void CameraFixture::Disconnect() {
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
 }
 
-std::vector<std::string> CameraFixture::Log() {
-    char probe[1];
-    const int32_t length = SimCam_ReadLog(probe, sizeof probe);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SimCam_ReadLog(&text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
+std::vector<std::string> CameraFixture::Log() { return SimCamLogLines(); }
 
 void CameraFixture::ClearLog() { SimCam_ClearLog(); }
 
