@@ -92,8 +92,8 @@ static void Report(const struct Plugin* plugin, const char* call, DCP_Status sta
     fprintf(stderr, "minimal_host: %s returned %ld: %s\n", call, (long)status, message);
 }
 
-/* Called during DCP_GetFile, possibly on a thread of the camera library; a
- * nonzero answer goes back to the library, which stops the read. */
+/* Called during DCP_GetFile, possibly on a thread of the camera library. The
+ * answer goes back to the library: 0 to go on, nonzero to ask it to stop. */
 static INT32 __stdcall ShowProgress(UINT32 progressUser, UINT32 percent, UINT32 fullScale)
 {
     struct Progress* progress = (struct Progress*)(UINT_PTR)progressUser;
@@ -170,8 +170,8 @@ static int DownloadPicture(const struct Plugin* plugin, DCP_Connection connectio
     printf("Picture %ld: %s, %lu bytes, %s thumbnail\n", (long)index, name, (unsigned long)size,
            thumbnail != NULL ? "with" : "without");
     /* DCP_FreeFileInfo releases the record and its texts, never the
-     * thumbnail: that block is the camera library's, from the COM task
-     * allocator. */
+     * thumbnail: the camera library made that block with the COM task
+     * allocator, and it is ours to release. */
     plugin->FreeFileInfo(record);
     if (thumbnail != NULL) CoTaskMemFree(thumbnail);
 
