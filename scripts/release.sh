@@ -56,6 +56,7 @@ mkdir -p "$stage/$name"
 while read -r source target kind; do
   case "$source" in ''|'#'*) continue ;; esac
   case "$source" in bin/*) from="$build/$source" ;; *) from="$root/$source" ;; esac
+  mkdir -p "$(dirname "$stage/$name/$target")"
   if [ "$kind" = text ]; then
     sed 's/\r*$/\r/' "$from" >"$stage/$name/$target"
   else
@@ -74,11 +75,13 @@ fi
 entries=("$name/")
 while read -r source target kind; do
   case "$source" in ''|'#'*) continue ;; esac
+  folder="$(dirname "$target")"
+  case " ${entries[*]} " in *" $name/$folder/ "*) ;; *) [ "$folder" = . ] || entries+=("$name/$folder/") ;; esac
   entries+=("$name/$target")
 done <"$root/packaging/contents.txt"
-chmod 755 "$stage/$name"
-chmod 644 "$stage/$name"/*
-touch -h -d "@$SOURCE_DATE_EPOCH" "$stage/$name" "$stage/$name"/*
+find "$stage/$name" -type d -exec chmod 755 {} +
+find "$stage/$name" -type f -exec chmod 644 {} +
+find "$stage/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 mkdir -p "$dist"
 rm -f "$dist/$name.zip.tmp"
 (cd "$stage" && zip -X -q -9 "$dist/$name.zip.tmp" "${entries[@]}")

@@ -3,8 +3,9 @@
 # zip holds exactly its one folder with the listed files (and no camera
 # library), the texts open in Notepad, both binaries pass the Windows-version
 # checks, a crash address in the stripped module resolves through its debug
-# file, and the packaged host tool drives the packaged plug-in against the
-# simulated camera library of this build.
+# file, the packaged host tool drives the packaged plug-in against the
+# simulated camera library of this build, and so does the host kit's sample
+# host, built as the kit's README says.
 #   release_package_test.sh DIST_DIR SIMULATOR_DLL OBJDUMP
 # WINE_RUN names the Wine wrapper.
 set -u
@@ -26,17 +27,19 @@ name="$(basename "$zip" .zip)"
 out=$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1) && ok "SHA256SUMS matches" || bad "SHA256SUMS does not match" "$out"
 
 # The entries: the folder, then the listed files in the list's order.
-expected="$name/"$'\n'"$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/contents.txt" | awk -v d="$name/" '{print d $2}')"
+expected="$name/"$'\n'"$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/contents.txt" |
+  awk -v d="$name/" '{ n = split($2, part, "/"); if (n > 1 && !(part[1] in seen)) { seen[part[1]]; print d part[1] "/" } print d $2 }')"
 listed="$(unzip -Z1 "$zip")"
 [ "$listed" = "$expected" ] && ok "entries as packaging/contents.txt lists them" || bad "entries differ:" "$listed" "expected:" "$expected"
-for f in Tessaly.tpx Tessaly.tpx.debug tessaly-host.exe INSTALL.txt LICENSE.txt CHANGES.txt; do
+for f in Tessaly.tpx Tessaly.tpx.debug tessaly-host.exe INSTALL.txt LICENSE.txt CHANGES.txt \
+         sdk/README.txt sdk/dcp_plugin.h sdk/minimal_host.c sdk/host-interface.md; do
   grep -qxF "$name/$f" <<<"$listed" || bad "$f missing from the package"
 done
 if grep -qi 'digitacam' <<<"$listed"; then bad "the package carries a camera library" "$listed"; else ok "no DIGITACAM.dll"; fi
 
 unzip -q "$zip" -d "$work" || { echo "FAIL unzip"; exit 1; }
 pkg="$work/$name"
-for f in INSTALL.txt LICENSE.txt CHANGES.txt; do
+for f in INSTALL.txt LICENSE.txt CHANGES.txt sdk/README.txt sdk/dcp_plugin.h sdk/minimal_host.c sdk/host-interface.md; do
   if [ -s "$pkg/$f" ] && ! grep -qv $'\r$' "$pkg/$f"; then ok "$f has Windows line ends"; else bad "$f: empty, or a line without CR"; fi
 done
 grep -q "XP SP3" "$pkg/INSTALL.txt" && grep -q '"PIFolder"' "$pkg/INSTALL.txt" && grep -q SHA256SUMS "$pkg/INSTALL.txt" &&
@@ -77,5 +80,18 @@ size=$(run info 1 | awk '/^  size/ {print $2}')
 check "downloads a picture" 'written to picture1.jpg' -- get 1 picture1.jpg
 [ -n "$size" ] && [ "$(stat -c %s "$pkg/picture1.jpg" 2>/dev/null)" = "$size" ] &&
   ok "the download has the picture's $size bytes" || bad "picture1.jpg is not $size bytes"
+
+# The host kit as a host developer uses it: its README's build line, run in
+# sdk/, builds the sample host, which then drives the packaged plug-in.
+line="$(tr -d '\r' <"$pkg/sdk/README.txt" | sed -n 's/^ *\(i686-w64-mingw32-gcc .*minimal_host\.c.*\)$/\1/p')"
+if out=$(cd "$pkg/sdk" && eval "$line" 2>&1) && [ -z "$out" ] && [ -s "$pkg/sdk/minimal_host.exe" ]; then
+  ok "sdk/: the README's build line builds minimal_host.exe"
+  cp "$pkg/sdk/minimal_host.exe" "$pkg/"
+  out=$(cd "$pkg" && "$WINE_RUN" ./minimal_host.exe 2 2>&1 | tr -d '\r')
+  grep -qE '^Downloaded picture 2 \(PICT0002\.JPG\): [0-9]+ bytes\.$' <<<"$out" &&
+    ok "the kit's sample host downloads through the packaged plug-in" || bad "the kit's sample host:" "$out"
+else
+  bad "sdk/: the README's build line ($line) fails:" "$out"
+fi
 
 exit $fail
