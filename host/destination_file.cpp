@@ -55,14 +55,12 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
     temporary_ = wide + L".part";
     file_ = CreateNew(temporary_);
     if (file_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-        // Left by a run that was killed outright, or being written by another
-        // run right now: the first can go, the second is not to be touched.
-        if (DeleteFileW(temporary_.c_str())) {
-            file_ = CreateNew(temporary_);
-        } else {
-            temporary_ = wide + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
-            file_ = CreateNew(temporary_);
-        }
+        // Another run writing the same file right now, or one killed outright
+        // long ago: which, cannot be told safely (the other run closes its
+        // temporary just before renaming it), so it is left alone and this
+        // run's temporary gets a name of its own.
+        temporary_ = wide + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
+        file_ = CreateNew(temporary_);
     }
     if (file_ == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
@@ -125,7 +123,7 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
     if (!MoveFileExW(temporary_.c_str(), WideFromUtf8(path_).c_str(), flags)) {
         const DWORD code = GetLastError();
         Discard();
-        if (!replace_ && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
+        if (!replace_ && PathExists(path_)) {
             *why = path_ + " exists; use --force to replace it";
             return Outcome::kExists;
         }

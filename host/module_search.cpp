@@ -164,6 +164,9 @@ bool UseLibraryFolder(const std::string& folder, std::string* why) {
 }
 
 void UseCameraSoftwareFolder() {
+    // Whatever the registry says, the current folder is no place to load a
+    // camera library from: an empty folder takes it out of the search.
+    SetDllDirectoryW(L"");
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Wrenfield\\PlugIns", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return;

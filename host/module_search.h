@@ -21,7 +21,7 @@ bool UseLibraryFolder(const std::string& folder, std::string* why);
 
 // Without --library-dir: the folder named by the "PIFolder" value (where the
 // camera's software keeps its companion program), when there is one, is
-// searched after the plug-in's own folder.
+// searched after the plug-in's own folder; the current folder never is.
 void UseCameraSoftwareFolder();
 
 // Why the module at `path` did not load with error `code`: the missing

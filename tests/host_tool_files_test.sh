@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# The files the host tool writes and the libraries it loads, as its user meets
+# them: destinations checked before a picture is read, Ctrl+C during a
+# download, a full disk, names outside ASCII both ways, pull run again and
+# again and twice at once, the camera library found elsewhere.
+#
+# The tool is started with wine itself, not through the test wrapper: a
+# signal to the wine process's own pid reaches the program as the console's
+# Ctrl+C, and a wrapper's pid would be bash's. Output goes to files, so no
+# Wine helper process holds a pipe of CTest's.
+set -u
+host="$1"
+bin="$(cd "$(dirname "$host")" && pwd)"
+: "${WINEPREFIX:=$(pwd)/wineprefix}"
+export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work="$(pwd)/host_files_work.$$"
+rm -rf "$work"; mkdir -p "$work"
+mounts=()
+cleanup() {
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail=0
+ok() { echo "ok   $1"; }
+bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+
+# tool ARGS...: one run; sets `status` and `out` (stdout, then stderr).
+tool() {
+  wine "$host" "$@" >"$work/stdout" 2>"$work/stderr" </dev/null
+  status=$?
+  out="$(cat "$work/stdout" "$work/stderr")"
+}
+# expect NAME STATUS PATTERN... -- ARGS...: runs the tool; every PATTERN
+# (extended regex) must be in its output, a PATTERN starting with ! must not.
+expect() {
+  local name="$1" want="$2"; shift 2
+  local patterns=()
+  while [ "$1" != -- ]; do patterns+=("$1"); shift; done
+  shift
+  tool "$@"
+  if [ "$status" -ne "$want" ]; then bad "$name: exit $status, wanted $want" "$out"; return 1; fi
+  local p
+  for p in "${patterns[@]}"; do
+    if [ "${p:0:1}" = '!' ]; then
+      if grep -qE -- "${p:1}" <<<"$out"; then bad "$name: /${p:1}/ in:" "$out"; return 1; fi
+    elif ! grep -qE -- "$p" <<<"$out"; then bad "$name: no /$p/ in:" "$out"; return 1; fi
+  done
+  ok "$name"
+}
+no_part_files() {  # NAME DIR
+  local left
+  left="$(find "$2" -name '*.part' 2>/dev/null)"
+  [ -z "$left" ] && ok "$1" || bad "$1" "$left"
+}
+# waits until a path exists while the process runs; false when it ended first
+await() {  # PID PATH
+  while kill -0 "$1" 2>/dev/null; do
+    [ -e "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Fixtures: real pictures with names outside ASCII, and large ones.
+mkdir -p "$work/cam" "$work/big" "$work/lib" "$work/empty" "$work/adir" "$work/package"
+convert -size 320x240 gradient:red-blue "$work/cam/Über.jpg" 2>/dev/null
+convert -size 64x64 plasma:fractal "$work/cam/garden.png" 2>/dev/null
+convert -size 100x80 xc:orange "$work/cam/straße.bmp" 2>/dev/null
+echo "a file" >"$work/afile"
+convert -size 32x32 xc:green "$work/big/a-small.jpg" 2>/dev/null
+truncate -s 200M "$work/big/b-large.jpg"
+
+# The destination is checked before the camera is asked for the picture: no
+# download (no progress line), and the cause named with the path.
+while IFS='|' read -r name pattern args; do
+  [ -n "$name" ] || continue
+  eval "set -- $args"
+  expect "destination: $name" 1 "$pattern" '!progress reports' -- "$@"
+done <<EOF
+missing folder|cannot write $work.nowhere.x\.jpg: the folder $work.nowhere does not exist|get 1 "$work/nowhere/x.jpg"
+a folder as the file|cannot write $work.adir: it is a folder; name a file|get 1 "$work/adir" --force
+name not valid|cannot write $work.a\?b\.jpg: the name is not valid for a file|get 1 "$work/a?b.jpg"
+existing file kept|$work.afile exists; use --force to replace it|get 1 "$work/afile"
+thumbnail into a missing folder|the folder $work.nowhere does not exist|info 1 --thumbnail "$work/nowhere/t.bmp"
+pull into a file|$work.afile is a file, not a folder|pull "$work/afile"
+EOF
+
+# Names outside ASCII, both ways; text into a file is UTF-8 with LF.
+expect "names: listed in UTF-8" 0 '^ +[0-9]  Über\.jpg$' '^ +[0-9]  straße\.bmp$' -- --camera-dir "$work/cam" list
+uber=$(sed -n 's/^ *\([0-9]\)  Über\.jpg$/\1/p' "$work/stdout")
+if grep -q $'\r' "$work/stdout"; then bad "names: LF line ends" "$(od -c "$work/stdout" | head)"; else ok "names: LF line ends"; fi
+expect "names: a Unicode destination" 0 'written to .*日本 写真\.jpg' -- --camera-dir "$work/cam" get "${uber:-1}" "$work/日本 写真.jpg"
+cmp -s "$work/cam/Über.jpg" "$work/日本 写真.jpg" && ok "names: byte-identical" || bad "names: byte-identical"
+expect "names: pulled" 0 '3 of 3 pictures saved' -- --camera-dir "$work/cam" pull "$work/ünï"
+cmp -s "$work/cam/straße.bmp" "$work/ünï/straße.bmp" && cmp -s "$work/cam/Über.jpg" "$work/ünï/Über.jpg" \
+  && ok "names: pulled byte-identical" || bad "names: pulled byte-identical" "$(ls "$work/ünï")"
+
+# pull again and again: pictures and thumbnails are separate items.
+while IFS='|' read -r name want pattern args; do
+  [ -n "$name" ] || continue
+  eval "set -- $args"
+  expect "pull: $name" "$want" "$pattern" -- "$@"
+done <<EOF
+pictures only|0|^4 of 4 pictures saved|pull "$work/again"
+then thumbnails|0|^Thumbnails: 4 saved, 0 skipped \(already there\), 0 failed\.|pull "$work/again" --thumbnails
+which kept the pictures|0|^0 of 4 pictures saved .*4 skipped|pull "$work/again"
+then nothing to do|0|Thumbnails: 0 saved, 4 skipped|pull "$work/again" --thumbnails
+EOF
+[ "$(ls "$work/again" | grep -c '\.JPG$')" = 4 ] && [ "$(ls "$work/again" | grep -c '\.thumb\.bmp$')" = 4 ] \
+  && ok "pull: four pictures, four thumbnails" || bad "pull: four pictures, four thumbnails" "$(ls "$work/again")"
+# The first read of the camera library is the first picture's thumbnail.
+DIGITACAM_SIM_FAIL="6:1:-1017" expect "pull: a failed thumbnail keeps its picture" 1 \
+  '^4 of 4 pictures saved' 'Thumbnails: 3 saved, 0 skipped \(already there\), 1 failed\.' \
+  'PICT0001\.JPG: cannot read the thumbnail' -- pull "$work/thumbfail" --thumbnails
+[ -f "$work/thumbfail/PICT0001.JPG" ] && [ ! -e "$work/thumbfail/PICT0001.JPG.thumb.bmp" ] \
+  && ok "pull: the picture without its thumbnail" || bad "pull: the picture without its thumbnail" "$(ls "$work/thumbfail")"
+
+# Two pulls into one folder at once: what the other run completed is skipped,
+# never a failure.
+for n in 1 2 3 4 5 6; do truncate -s 24M "$work/lib/p$n.jpg"; done
+for run in 1 2; do
+  wine "$host" --camera-dir "$work/lib" pull "$work/both" >"$work/both$run.out" 2>&1 </dev/null &
+  pids[$run]=$!
+done
+for run in 1 2; do
+  wait "${pids[$run]}"; rc=$?
+  text="$(cat "$work/both$run.out")"
+  if [ "$rc" -eq 0 ] && grep -qE 'of 6 pictures saved' <<<"$text" && ! grep -q 'failed' <<<"$text"; then
+    ok "pull twice at once: run $run"
+  else
+    bad "pull twice at once: run $run exit $rc" "$text"
+  fi
+done
+identical=1
+for n in 1 2 3 4 5 6; do cmp -s "$work/lib/p$n.jpg" "$work/both/p$n.jpg" || identical=0; done
+[ $identical = 1 ] && ok "pull twice at once: every file whole" || bad "pull twice at once: every file whole" "$(ls -l "$work/both")"
+no_part_files "pull twice at once: no temporary left" "$work/both"
+rm -f "$work"/lib/*.jpg
+
+# Ctrl+C: the download stops, its temporary goes, status 130, "interrupted".
+wine "$host" --camera-dir "$work/big" get 2 "$work/got.jpg" >"$work/stdout" 2>"$work/stderr" </dev/null &
+pid=$!
+if await $pid "$work/got.jpg.part"; then kill -INT $pid; fi
+wait $pid; status=$?
+if [ $status -eq 130 ] && grep -q '^tessaly-host: interrupted$' "$work/stderr"; then ok "Ctrl+C: get"; else
+  bad "Ctrl+C: get: exit $status" "$(cat "$work/stderr")"; fi
+[ ! -e "$work/got.jpg" ] || cmp -s "$work/got.jpg" "$work/big/b-large.jpg" && ok "Ctrl+C: get wrote nothing half" \
+  || bad "Ctrl+C: get wrote nothing half" "$(ls -l "$work")"
+no_part_files "Ctrl+C: get left no temporary" "$work"
+
+# A pull stopped in its second picture keeps the first; a second Ctrl+C
+# during the clean-up changes nothing.
+wine "$host" --camera-dir "$work/big" pull "$work/stopped" >"$work/stdout" 2>"$work/stderr" </dev/null &
+pid=$!
+if await $pid "$work/stopped/b-large.jpg.part"; then kill -INT $pid; kill -INT $pid; fi
+wait $pid; status=$?
+if [ $status -eq 130 ] && grep -q '^1 of 2 pictures saved .*1 not reached (interrupted)\.$' "$work/stdout" \
+   && ! grep -q 'failed' "$work/stderr"; then ok "Ctrl+C: pull"; else
+  bad "Ctrl+C: pull: exit $status" "$(cat "$work/stdout" "$work/stderr")"; fi
+cmp -s "$work/big/a-small.jpg" "$work/stopped/a-small.jpg" && [ ! -e "$work/stopped/b-large.jpg" ] \
+  && ok "Ctrl+C: pull kept the saved picture" || bad "Ctrl+C: pull kept the saved picture" "$(ls -l "$work/stopped")"
+no_part_files "Ctrl+C: pull left no temporary" "$work/stopped"
+
+# A full disk and a read-only one: small file systems of their own.
+if mkdir -p "$work/full" "$work/ro" && mount -t tmpfs -o size=20m tmpfs "$work/full" 2>/dev/null; then
+  mounts+=("$work/full")
+  truncate -s 30M "$work/big/b-large.jpg"
+  expect "full disk: get" 1 "cannot write $work.full.big\.jpg: the disk is full" '!Success' \
+    -- --camera-dir "$work/big" get 2 "$work/full/big.jpg"
+  expect "full disk: pull" 1 '^1 of 2 pictures saved .*1 failed\.' 'b-large\.jpg: cannot write .*: the disk is full' \
+    -- --camera-dir "$work/big" pull "$work/full/p"
+  cmp -s "$work/big/a-small.jpg" "$work/full/p/a-small.jpg" && [ -z "$(find "$work/full" -name '*.part' -o -name 'b-large*' -o -name 'big*')" ] \
+    && ok "full disk: nothing half-written" || bad "full disk: nothing half-written" "$(ls -lR "$work/full")"
+  if mount -t tmpfs -o ro,size=1m tmpfs "$work/ro" 2>/dev/null; then
+    mounts+=("$work/ro")
+    expect "read-only folder" 1 "cannot write $work.ro.x\.jpg: access denied" '!progress reports' -- get 1 "$work/ro/x.jpg"
+  fi
+else
+  echo "skip full disk and read-only folder: cannot mount a tmpfs here (needs root)"
+fi
+
+# The camera library: beside the module, named with --library-dir, or missing.
+# Run from a folder without one: Windows takes the current folder out of the
+# search when the tool asks it to, Wine does not.
+cd "$work/empty"
+cp "$bin/tessaly-host.exe" "$bin/Tessaly.tpx" "$work/package/"
+cp "$bin/DIGITACAM.dll" "$work/lib/"
+while IFS='|' read -r name want pattern args; do
+  [ -n "$name" ] || continue
+  eval "set -- $args"
+  host="$work/package/tessaly-host.exe" expect "library: $name" "$want" "$pattern" -- "$@"
+done <<EOF
+missing|1|Tessaly\.tpx: it needs DIGITACAM\.dll, the camera library, which is not beside it .*--library-dir DIR|list
+named|0|^    4  PICT0004\.JPG$|--library-dir "$work/lib" list
+named, and shown|0|^Camera library  .*lib.DIGITACAM\.dll$|--library-dir "$work/lib" info
+named folder without it|1|there is no DIGITACAM\.dll in .*empty|--library-dir "$work/empty" list
+EOF
+expect "library: the named one wins over the one beside" 0 "^Camera library  .*lib.DIGITACAM\.dll$" \
+  -- --library-dir "$work/lib" info
+expect "library: beside the module" 0 "^Camera library  .*bin.DIGITACAM\.dll$" -- info
+cd "$bin"
+# The camera software's folder, from the registry.
+key='HKLM\Software\Wrenfield\PlugIns'
+had_key=0; wine reg query "$key" >/dev/null 2>&1 </dev/null && had_key=1
+wine reg add "$key" /v PIFolder /d "$(winepath -w "$work/lib")" /f >/dev/null 2>&1 </dev/null
+host="$work/package/tessaly-host.exe" expect "library: the camera software's folder" 0 \
+  "^Camera library  .*lib.DIGITACAM\.dll$" -- info
+if [ $had_key = 1 ]; then wine reg delete "$key" /v PIFolder /f >/dev/null 2>&1 </dev/null
+else wine reg delete "$key" /f >/dev/null 2>&1 </dev/null; fi
+exit $fail
