@@ -174,7 +174,7 @@ int RunPull(const PluginModule& module, const Args& args) {
         folder.c_str(), bytes, seconds);
     if (pictures.skipped) Out(", %d skipped (already there)", pictures.skipped);
     if (pictures.failed) Out(", %d failed", pictures.failed);
-    if (notReached > 0) Out(", %d not reached (interrupted)", notReached);
+    if (notReached > 0) Out(", %d not saved (interrupted)", notReached);
     Out(".\n");
     if (thumbnails)
         Out("Thumbnails: %d saved, %d skipped (already there), %d failed.\n", thumbs.saved, thumbs.skipped,

@@ -159,7 +159,7 @@ int Run(const std::vector<std::string>& argv) {
         return kExitFailed;
     }
     if (!cameraDir.empty() && !LoadSimulatedCamera(cameraDir)) return kExitFailed;
-    const int status = command->run(module, args);
+    const int status = Interrupted() ? kExitInterrupted : command->run(module, args);
     // Whatever the command managed before it stopped stays; the status says
     // it did not run to its end.
     if (Interrupted()) {

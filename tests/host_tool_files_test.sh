@@ -156,7 +156,7 @@ wine "$host" --camera-dir "$work/big" pull "$work/stopped" >"$work/stdout" 2>"$w
 pid=$!
 if await $pid "$work/stopped/b-large.jpg.part"; then kill -INT $pid; kill -INT $pid; fi
 wait $pid; status=$?
-if [ $status -eq 130 ] && grep -q '^1 of 2 pictures saved .*1 not reached (interrupted)\.$' "$work/stdout" \
+if [ $status -eq 130 ] && grep -q '^1 of 2 pictures saved .*1 not saved (interrupted)\.$' "$work/stdout" \
    && ! grep -q 'failed' "$work/stderr"; then ok "Ctrl+C: pull"; else
   bad "Ctrl+C: pull: exit $status" "$(cat "$work/stdout" "$work/stderr")"; fi
 cmp -s "$work/big/a-small.jpg" "$work/stopped/a-small.jpg" && [ ! -e "$work/stopped/b-large.jpg" ] \
