@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Refuses an #include that runs against the layers of the source tree.
+
+The plug-in's folders sit on each other in one direction: the interface
+headers (include/) and the generic helpers (common/) at the bottom, frame/
+above them, camera/ and dialog/ above frame/ and beside each other. The
+simulator, the loader, the host tool and the example host see only the
+interface headers and the generic helpers (the benchmarks also the
+simulator's control header and the tests' loader); none of them sees the
+plug-in's folders. Every folder of the plug-in includes by a path from the
+root, the others by bare name, so a quoted include is resolved as the
+compiler would find it: beside the including file, from the root, then in
+the folders given bare to the compiler. A header found nowhere (a generated
+one) is left alone.
+
+    include_layers.py [--root DIR]    exit 0, or 1 with one line a refusal
+"""
+import argparse
+import os
+import re
+import sys
+
+# Folders whose headers are included by bare name somewhere.
+BARE_ROOTS = ["include", "common", "resources", "simcam", "loader", "tests/support"]
+
+# What each folder may include: folders, or single headers by their path.
+ALLOWED = {
+    "include": {"include"},
+    "common": {"common"},
+    "resources": {"resources", "include"},
+    "frame": {"frame", "resources", "include", "common"},
+    "camera": {"camera", "frame", "resources", "include", "common"},
+    "dialog": {"dialog", "frame", "resources", "include", "common"},
+    "simcam": {"simcam", "include", "common"},
+    "loader": {"loader", "include", "common"},
+    "host": {"host", "loader", "include", "common", "simcam/simcam_control.h"},
+    "examples": {"examples", "include"},
+    "bench": {"bench", "loader", "include", "common", "simcam/simcam_control.h", "tests/support/plugin_under_test.h"},
+}
+
+SOURCE_ENDINGS = (".c", ".cpp", ".h")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def folder_of(relative):
+    """The layer a file belongs to: its first folder below the root."""
+    return relative.split("/", 1)[0]
+
+
+def resolve(root, including, name):
+    """The path below the root that `name` resolves to, or None."""
+    candidates = [os.path.join(os.path.dirname(including), name), os.path.join(root, name)]
+    candidates += [os.path.join(root, bare, name) for bare in BARE_ROOTS]
+    for candidate in candidates:
+        if os.path.isfile(candidate):
+            relative = os.path.relpath(os.path.normpath(candidate), root).replace(os.sep, "/")
+            if not relative.startswith("../"):
+                return relative
+    return None
+
+
+def permitted(allowed, target):
+    return folder_of(target) in allowed or target in allowed or os.path.dirname(target) in allowed
+
+
+def refusals(root):
+    found = []
+    for layer, allowed in sorted(ALLOWED.items()):
+        top = os.path.join(root, layer)
+        for folder, _, files in os.walk(top):
+            for file_name in sorted(files):
+                if not file_name.endswith(SOURCE_ENDINGS):
+                    continue
+                path = os.path.join(folder, file_name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        target = resolve(root, path, match.group(1))
+                        if target is not None and not permitted(allowed, target):
+                            found.append(f"{relative}:{number}: includes {target}, which {layer}/ may not see")
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    root = os.path.abspath(parser.parse_args().root)
+    found = refusals(root)
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

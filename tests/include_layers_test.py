@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The include-direction check refuses each include against the layers, and
+only those: a table of small trees, each with one including file."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake", "include_layers.py")
+
+# (including file, its include, refused?)
+CASES = [
+    ("frame/a.cpp", "camera/b.h", True),
+    ("frame/a.cpp", "dialog/b.h", True),
+    ("frame/a.h", "camera/b.h", True),
+    ("camera/a.cpp", "dialog/b.h", True),
+    ("dialog/a.cpp", "camera/b.h", True),
+    ("common/a.h", "frame/b.h", True),
+    ("include/a.h", "frame/b.h", True),
+    ("simcam/a.cpp", "frame/b.h", True),
+    ("simcam/a.cpp", "../camera/b.h", True),
+    ("host/a.cpp", "dialog/b.h", True),
+    ("host/a.cpp", "simcam/simulator.h", True),
+    ("loader/a.cpp", "frame/b.h", True),
+    ("bench/a.cpp", "camera/b.h", True),
+    ("frame/a.cpp", "frame/b.h", False),
+    ("camera/a.cpp", "frame/b.h", False),
+    ("dialog/a.cpp", "frame/b.h", False),
+    ("frame/a.cpp", "include/b.h", False),
+    ("simcam/a.cpp", "include/b.h", False),
+    ("host/a.cpp", "common/b.h", False),
+    ("host/a.cpp", "missing_generated.h", False),
+]
+
+
+def included_path(include):
+    return os.path.normpath(os.path.join("frame", include)) if include.startswith("../") else include
+
+
+def run_case(including, include):
+    with tempfile.TemporaryDirectory() as root:
+        target = os.path.join(root, included_path(include))
+        if include != "missing_generated.h":
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            open(target, "w").close()
+        source = os.path.join(root, including)
+        os.makedirs(os.path.dirname(source), exist_ok=True)
+        with open(source, "w") as out:
+            out.write(f'#include <windows.h>\n\n#include "{include}"\n')
+        result = subprocess.run([sys.executable, CHECK, "--root", root], capture_output=True, text=True)
+        return result.returncode, result.stdout
+
+
+def main():
+    failures = 0
+    for including, include, refused in CASES:
+        code, output = run_case(including, include)
+        if refused and (code != 1 or f"{including}:3:" not in output):
+            print(f"FAIL: {including} including \"{include}\" was not refused (exit {code}): {output.strip()}")
+            failures += 1
+        elif not refused and code != 0:
+            print(f"FAIL: {including} including \"{include}\" was refused: {output.strip()}")
+            failures += 1
+    print(f"{len(CASES) - failures} of {len(CASES)} cases as expected")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
