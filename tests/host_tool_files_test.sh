@@ -110,6 +110,9 @@ then nothing to do|0|Thumbnails: 0 saved, 4 skipped|pull "$work/again" --thumbna
 EOF
 [ "$(ls "$work/again" | grep -c '\.JPG$')" = 4 ] && [ "$(ls "$work/again" | grep -c '\.thumb\.bmp$')" = 4 ] \
   && ok "pull: four pictures, four thumbnails" || bad "pull: four pictures, four thumbnails" "$(ls "$work/again")"
+rm "$work/again/PICT0002.JPG"
+expect "pull: a picture whose thumbnail is there" 0 '^1 of 4 pictures saved .*3 skipped' \
+  'Thumbnails: 0 saved, 4 skipped \(already there\), 0 failed\.' '!failed:' -- pull "$work/again" --thumbnails
 # The first read of the camera library is the first picture's thumbnail.
 DIGITACAM_SIM_FAIL="6:1:-1017" expect "pull: a failed thumbnail keeps its picture" 1 \
   '^4 of 4 pictures saved' 'Thumbnails: 3 saved, 0 skipped \(already there\), 1 failed\.' \
