@@ -5,17 +5,19 @@
 
 #include "frame/task_memory.h"
 
-CameraConnection::~CameraConnection() { tessaly::Release(table_); }
+namespace tessaly {
+
+CameraConnection::~CameraConnection() { Release(table_); }
 
 CameraConnection* CameraConnection::Create() noexcept {
-    void* storage = tessaly::AllocateZeroed(sizeof(CameraConnection));
+    void* storage = AllocateZeroed(sizeof(CameraConnection));
     return storage == nullptr ? nullptr : new (storage) CameraConnection();
 }
 
 void CameraConnection::Destroy(CameraConnection* connection) noexcept {
     if (connection == nullptr) return;
     connection->~CameraConnection();
-    tessaly::Release(connection);
+    Release(connection);
 }
 
 bool CameraConnection::PictureAt(int32_t index, PictureHandle* picture) const noexcept {
@@ -25,13 +27,13 @@ bool CameraConnection::PictureAt(int32_t index, PictureHandle* picture) const no
 }
 
 void CameraConnection::InstallTable(PictureHandle* table, int32_t count) noexcept {
-    if (table != table_) tessaly::Release(table_);
+    if (table != table_) Release(table_);
     table_ = table;
     count_ = table == nullptr ? 0 : count;
 }
 
 bool CameraConnection::AppendPicture(PictureHandle picture) noexcept {
-    PictureHandle* grown = tessaly::AllocateRecords<PictureHandle>(static_cast<std::size_t>(count_) + 1);
+    PictureHandle* grown = AllocateRecords<PictureHandle>(static_cast<std::size_t>(count_) + 1);
     if (grown == nullptr) return false;
     if (count_ > 0) std::memcpy(grown, table_, static_cast<std::size_t>(count_) * sizeof(PictureHandle));
     grown[count_] = picture;
@@ -39,3 +41,5 @@ bool CameraConnection::AppendPicture(PictureHandle picture) noexcept {
     InstallTable(grown, count);
     return true;
 }
+
+}  // namespace tessaly

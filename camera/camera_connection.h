@@ -8,15 +8,16 @@
 #include "dcp_plugin.h"
 #include "digitacam.h"
 
+namespace tessaly {
+
 class CameraConnection {
 public:
-    CameraConnection() noexcept = default;
-    ~CameraConnection();
     CameraConnection(const CameraConnection&) = delete;
     CameraConnection& operator=(const CameraConnection&) = delete;
 
     // Made and released with the module's allocator (no exceptions, null on
-    // exhaustion); the address is the host's connection handle.
+    // exhaustion); the address is the host's connection handle. Only Destroy
+    // ends one: the destructor is private, so no `delete` compiles.
     [[nodiscard]] static CameraConnection* Create() noexcept;
     static void Destroy(CameraConnection* connection) noexcept;
 
@@ -27,12 +28,12 @@ public:
     }
     [[nodiscard]] DCP_Connection Handle() noexcept { return reinterpret_cast<DCP_Connection>(this); }
 
-    CameraHandle camera() const noexcept { return camera_; }
+    CameraHandle Camera() const noexcept { return camera_; }
     // OpenCamera writes the handle here.
-    CameraHandle* cameraSlot() noexcept { return &camera_; }
+    CameraHandle* CameraSlot() noexcept { return &camera_; }
 
-    int32_t pictureCount() const noexcept { return count_; }
-    const PictureHandle* pictureTable() const noexcept { return table_; }
+    int32_t PictureCount() const noexcept { return count_; }
+    const PictureHandle* PictureTable() const noexcept { return table_; }
 
     // The index rule: valid when 1 <= index <= picture count; then the handle
     // of entry index - 1 is stored and true returned.
@@ -48,7 +49,12 @@ public:
     [[nodiscard]] bool AppendPicture(PictureHandle picture) noexcept;
 
 private:
+    CameraConnection() noexcept = default;
+    ~CameraConnection();
+
     CameraHandle camera_ = 0;
     PictureHandle* table_ = nullptr;
     int32_t count_ = 0;
 };
+
+}  // namespace tessaly

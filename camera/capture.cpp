@@ -10,19 +10,19 @@
 #include "frame/picture_record.h"
 
 extern "C" DCP_Status __stdcall DCP_DeleteFile(DCP_Connection handle, int32_t index) noexcept {
-    const CameraConnection* const connection = CameraConnection::FromHandle(handle);
+    const tessaly::CameraConnection* const connection = tessaly::CameraConnection::FromHandle(handle);
     PictureHandle picture = 0;
     if (connection == nullptr || !connection->PictureAt(index, &picture)) return DCP_BAD_PARAM;
     // The table keeps the handle at its index, so no other picture's index
     // shifts; the handle is released with the rest of the table at disconnect.
-    return DeletePicture(connection->camera(), picture) == 0 ? DCP_OK : DCP_ERROR;
+    return DeletePicture(connection->Camera(), picture) == 0 ? DCP_OK : DCP_ERROR;
 }
 
 namespace tessaly {
 
 DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, DWORD waitLimitMs) noexcept {
     if (connection == nullptr || result == nullptr) return DCP_BAD_PARAM;
-    const CameraHandle camera = connection->camera();
+    const CameraHandle camera = connection->Camera();
 
     // Registered afresh on every capture and never removed: a capture cannot
     // tell whether an earlier registration still holds.
@@ -49,7 +49,7 @@ DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, 
     // exhausted allocator leaves the result as it was.
     DCP_FileInfo* record = NewPictureRecord();
     if (record == nullptr) return DCP_ERROR;
-    result->index = connection->pictureCount() + 1;
+    result->index = connection->PictureCount() + 1;
     // From here on the record is the host's, whatever the outcome; the table
     // grows only once the record is complete, so until then `index` names no
     // entry.
@@ -64,5 +64,5 @@ DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, 
 }  // namespace tessaly
 
 extern "C" DCP_Status __stdcall DCP_TakePicture(DCP_Connection connection, DCP_CaptureResult* result) noexcept {
-    return tessaly::TakePicture(CameraConnection::FromHandle(connection), result, tessaly::kCaptureWaitLimitMs);
+    return tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), result, tessaly::kCaptureWaitLimitMs);
 }

@@ -43,11 +43,11 @@ struct ListingParts {
 
 extern "C" DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection handle, const void* dirSpec,
                                                DCP_DirInfo** listing) noexcept {
-    CameraConnection* const connection = CameraConnection::FromHandle(handle);
+    tessaly::CameraConnection* const connection = tessaly::CameraConnection::FromHandle(handle);
     // dirSpec is only required to be non-null; nothing it points at is read.
     if (connection == nullptr || dirSpec == nullptr || listing == nullptr) return DCP_BAD_PARAM;
 
-    const CameraHandle camera = connection->camera();
+    const CameraHandle camera = connection->Camera();
     int32_t count = 0;
     PictureHandle* handles = nullptr;
     if (ListPictures(camera, &count, &handles) != 0) return DCP_ERROR;
@@ -78,7 +78,7 @@ extern "C" DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection handle, const void
     DCP_DirInfo* const out = parts.HandOver();
     *listing = out;
 
-    const PictureHandle* table = connection->pictureTable();
+    const PictureHandle* table = connection->PictureTable();
     for (int32_t i = 0; i < count; ++i) {
         out->indices[i] = i + 1;
         DCP_FileInfo& entry = out->entries[i];

@@ -42,7 +42,7 @@ private:
 
 extern "C" DCP_Status __stdcall DCP_GetFile(DCP_Connection handle, int32_t index,
                                             const DCP_FileTransfer* transfer) noexcept {
-    const CameraConnection* const connection = CameraConnection::FromHandle(handle);
+    const tessaly::CameraConnection* const connection = tessaly::CameraConnection::FromHandle(handle);
     PictureHandle picture = 0;
     // A null destination would only fault at the copy, after the camera has
     // done the whole read: refuse it up front like the other arguments.
@@ -50,7 +50,7 @@ extern "C" DCP_Status __stdcall DCP_GetFile(DCP_Connection handle, int32_t index
         !connection->PictureAt(index, &picture))
         return DCP_BAD_PARAM;
 
-    const CameraHandle camera = connection->camera();
+    const CameraHandle camera = connection->Camera();
     ProgressRegistration registration(camera);
     if (!registration.Register(transfer)) return DCP_ERROR;
 

@@ -102,8 +102,9 @@ static_assert(offsetof(CaptureParams, word1) == 4);
 static_assert(offsetof(CaptureParams, word2) == 8);
 static_assert(offsetof(CaptureParams, word3) == 12);
 
-// The one entry point a client registers, for every notification kind (cdecl).
-using NotificationCallback = int32_t(__cdecl*)(int32_t eventKind, uint32_t eventData, void* userData);
+// The type of the one entry point a client registers, for every notification
+// kind (cdecl); the plug-in's is tessaly::NotificationCallback.
+using NotificationFn = int32_t(__cdecl*)(int32_t eventKind, uint32_t eventData, void* userData);
 
 extern "C" {
 int32_t __cdecl FindCamera(int32_t* found, void** deviceBlock);
@@ -113,7 +114,7 @@ int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int3
                                 void** data, uint32_t* size);
 int32_t __cdecl GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
 int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture);
-int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
+int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
                                      void* userData);
 int32_t __cdecl UnregisterNotification(CameraHandle camera, int32_t kind);
 int32_t __cdecl StartCapture(CameraHandle camera, CaptureParams* params);

@@ -85,7 +85,7 @@ int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture) {
     return result;
 }
 
-int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
+int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
                                      void* userData) {
     const int32_t result = Run(kOrdinalRegisterNotification, [&](Simulator& s) {
         return s.RegisterNotification(camera, kind, callback, userData);

@@ -398,7 +398,7 @@ int32_t Simulator::DeletePicture(CameraHandle camera, PictureHandle picture) {
 
 // A kind may be any number; each kind holds one registration, and a new one
 // replaces the one before. Removing a kind that has none succeeds.
-int32_t Simulator::RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
+int32_t Simulator::RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
                                         void* userData) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const int32_t result = CheckCameraLocked(camera);

@@ -49,7 +49,7 @@ public:
                             uint32_t* size);
     [[nodiscard]] int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
     [[nodiscard]] int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
-    [[nodiscard]] int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationCallback callback,
+    [[nodiscard]] int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
                                                void* userData);
     [[nodiscard]] int32_t UnregisterNotification(CameraHandle camera, int32_t kind);
     [[nodiscard]] int32_t StartCapture(CameraHandle camera, const CaptureParams* params);
@@ -84,7 +84,7 @@ public:
 
 private:
     struct Registration {
-        NotificationCallback callback;
+        NotificationFn callback;
         void* userData;
     };
 

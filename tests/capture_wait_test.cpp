@@ -85,7 +85,7 @@ TEST_F(CaptureBoundTest, ACameraThatNeverReportsFailsTheCaptureWithTheResultUnto
     DCP_CaptureResult result = {7, 77, untouched};
     SimCam_ClearLog();
 
-    EXPECT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
     EXPECT_EQ(result.reserved, 7);
     EXPECT_EQ(result.index, 77);
     EXPECT_EQ(result.record, untouched);
@@ -94,7 +94,7 @@ TEST_F(CaptureBoundTest, ACameraThatNeverReportsFailsTheCaptureWithTheResultUnto
 
     // The table did not grow: a capture that then succeeds takes index 1.
     SimCam_SetCaptureDelivery(SIM_CAPTURE_INSIDE_START, 0);
-    ASSERT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_OK);
+    ASSERT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_OK);
     EXPECT_EQ(result.index, 1);
     EXPECT_EQ(DCP_FreeFileInfo(result.record), DCP_OK);
 }
@@ -103,18 +103,18 @@ TEST_F(CaptureBoundTest, ACaptureThatFoundTheFlagSetClearsIt) {
     NotifyCaptured();
     SimCam_SetCaptureDelivery(SIM_CAPTURE_NEVER, 0);
     DCP_CaptureResult result = {};
-    ASSERT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_OK);
+    ASSERT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_OK);
     EXPECT_EQ(DCP_FreeFileInfo(result.record), DCP_OK);
     EXPECT_FALSE(tessaly::CaptureDone());
     // Nothing is left to end the next wait early.
-    EXPECT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
 }
 
 TEST_F(CaptureBoundTest, AFailedStartLeavesTheFlagAsItWas) {
     NotifyCaptured();
     SimCam_FailCall(kOrdinalStartCapture, 1, -1014);
     DCP_CaptureResult result = {};
-    EXPECT_EQ(tessaly::TakePicture(CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
     EXPECT_TRUE(tessaly::CaptureDone());
     tessaly::ClearCaptureDone();
 }

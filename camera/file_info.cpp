@@ -6,7 +6,7 @@
 
 extern "C" DCP_Status __stdcall DCP_GetFileInfo(DCP_Connection handle, int32_t index, int32_t flags,
                                                 DCP_FileInfo** record) noexcept {
-    const CameraConnection* const connection = CameraConnection::FromHandle(handle);
+    const tessaly::CameraConnection* const connection = tessaly::CameraConnection::FromHandle(handle);
     PictureHandle picture = 0;
     if (connection == nullptr || record == nullptr || !connection->PictureAt(index, &picture)) return DCP_BAD_PARAM;
 
@@ -17,7 +17,7 @@ extern "C" DCP_Status __stdcall DCP_GetFileInfo(DCP_Connection handle, int32_t i
     // From here on the record is the host's, whatever the outcome.
     *record = info;
 
-    const CameraHandle camera = connection->camera();
+    const CameraHandle camera = connection->Camera();
     if (tessaly::FillFromCamera(camera, picture, *info) != DCP_OK) return DCP_ERROR;
     if ((flags & DCP_FLAG_THUMBNAIL) == 0) return DCP_OK;
 

@@ -55,27 +55,27 @@ extern "C" DCP_Status __stdcall DCP_Connect(const DCP_ConnectParams* params, DCP
     // writes nothing leaves a defined handle rather than an arbitrary one.
     // Out of memory here ends the call like a missing camera: no connection,
     // the library left started, and the device block released on the way out.
-    CameraConnection* opened = CameraConnection::Create();
+    tessaly::CameraConnection* opened = tessaly::CameraConnection::Create();
     if (opened == nullptr) return DCP_ERROR;
 
-    OpenCamera(opened->cameraSlot(), deviceBlock.Get());
+    OpenCamera(opened->CameraSlot(), deviceBlock.Get());
     deviceBlock.Reset();
     *connection = opened->Handle();
     return DCP_OK;
 }
 
 extern "C" DCP_Status __stdcall DCP_Disconnect(DCP_Connection handle) noexcept {
-    CameraConnection* const connection = CameraConnection::FromHandle(handle);
+    tessaly::CameraConnection* const connection = tessaly::CameraConnection::FromHandle(handle);
     if (connection == nullptr) return DCP_BAD_PARAM;
 
-    const CameraHandle camera = connection->camera();
-    const PictureHandle* table = connection->pictureTable();
-    for (int32_t i = 0; i < connection->pictureCount(); ++i) ReleasePicture(camera, table[i]);
+    const CameraHandle camera = connection->Camera();
+    const PictureHandle* table = connection->PictureTable();
+    for (int32_t i = 0; i < connection->PictureCount(); ++i) ReleasePicture(camera, table[i]);
 
     const int32_t closed = CloseCamera(camera);
     // The library is stopped only after a clean close; a camera that would
     // not close may still be in the library's hands, so it is left running.
     if (closed == 0) StopLibrary();
-    CameraConnection::Destroy(connection);
+    tessaly::CameraConnection::Destroy(connection);
     return closed == 0 ? DCP_OK : DCP_ERROR;
 }
