@@ -50,19 +50,29 @@ check() {
 check --stripped "$build/bin/Tessaly.tpx"
 check --executable --stripped "$build/bin/tessaly-host.exe"
 
+# The package's entries in the list's order, each folder just before its
+# first file: "SOURCE NAME-IN-PACKAGE [text]" lines, comments left out.
+entries() {
+  sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/contents.txt"
+}
 stage="$build/package"
 rm -rf "$stage"
 mkdir -p "$stage/$name"
+order=("$name/")
 while read -r source target kind; do
-  case "$source" in ''|'#'*) continue ;; esac
   case "$source" in bin/*) from="$build/$source" ;; *) from="$root/$source" ;; esac
-  mkdir -p "$(dirname "$stage/$name/$target")"
+  folder="${target%/*}"
+  if [ "$folder" != "$target" ] && [ ! -d "$stage/$name/$folder" ]; then
+    mkdir -p "$stage/$name/$folder"
+    order+=("$name/$folder/")
+  fi
   if [ "$kind" = text ]; then
     sed 's/\r*$/\r/' "$from" >"$stage/$name/$target"
   else
     cp "$from" "$stage/$name/$target"
   fi
-done <"$root/packaging/contents.txt"
+  order+=("$name/$target")
+done < <(entries)
 
 if [ -n "${TESSALY_SIGN_CERT:-}" ] || [ -n "${TESSALY_SIGN_KEY:-}" ]; then
   "$root/scripts/sign.sh" "$stage/$name/Tessaly.tpx" "$stage/$name/tessaly-host.exe"
@@ -70,21 +80,14 @@ else
   echo "release: no TESSALY_SIGN_CERT and TESSALY_SIGN_KEY given: the binaries are not signed" >&2
 fi
 
-# A fixed order (the list's), fixed times and modes, no extra file attributes:
-# the zip's bytes depend only on the files.
-entries=("$name/")
-while read -r source target kind; do
-  case "$source" in ''|'#'*) continue ;; esac
-  folder="$(dirname "$target")"
-  case " ${entries[*]} " in *" $name/$folder/ "*) ;; *) [ "$folder" = . ] || entries+=("$name/$folder/") ;; esac
-  entries+=("$name/$target")
-done <"$root/packaging/contents.txt"
+# A fixed order, fixed times and modes, no extra file attributes: the zip's
+# bytes depend only on the files.
 find "$stage/$name" -type d -exec chmod 755 {} +
 find "$stage/$name" -type f -exec chmod 644 {} +
 find "$stage/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 mkdir -p "$dist"
 rm -f "$dist/$name.zip.tmp"
-(cd "$stage" && zip -X -q -9 "$dist/$name.zip.tmp" "${entries[@]}")
+(cd "$stage" && zip -X -q -9 "$dist/$name.zip.tmp" "${order[@]}")
 mv "$dist/$name.zip.tmp" "$dist/$name.zip"
 (cd "$dist" && sha256sum "$name.zip" >SHA256SUMS.tmp && mv SHA256SUMS.tmp SHA256SUMS)
 echo "$dist/$name.zip"

@@ -26,9 +26,12 @@ name="$(basename "$zip" .zip)"
 
 out=$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1) && ok "SHA256SUMS matches" || bad "SHA256SUMS does not match" "$out"
 
-# The entries: the folder, then the listed files in the list's order.
+# The entries: the folder, then the listed files in the list's order, each
+# subfolder just before its first file.
 expected="$name/"$'\n'"$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/contents.txt" |
-  awk -v d="$name/" '{ n = split($2, part, "/"); if (n > 1 && !(part[1] in seen)) { seen[part[1]]; print d part[1] "/" } print d $2 }')"
+  awk -v top="$name/" '{ n = split($2, part, "/"); path = ""
+                         for (i = 1; i < n; i++) { path = path part[i] "/"; if (!(path in seen)) { seen[path] = 1; print top path } }
+                         print top $2 }')"
 listed="$(unzip -Z1 "$zip")"
 [ "$listed" = "$expected" ] && ok "entries as packaging/contents.txt lists them" || bad "entries differ:" "$listed" "expected:" "$expected"
 for f in Tessaly.tpx Tessaly.tpx.debug tessaly-host.exe INSTALL.txt LICENSE.txt CHANGES.txt \
