@@ -1,6 +1,7 @@
 #include "camera_session.h"
 
 #include "console_output.h"
+#include "simulated_camera.h"
 
 CameraSession::CameraSession(const PluginModule& module) : module_(module) {}
 
@@ -8,6 +9,8 @@ CameraSession::~CameraSession() { Close(); }
 
 void CameraSession::Report(const char* what, DCP_Status status) const {
     Err("tessaly-host: %s: %s\n", what, module_.Message(status).c_str());
+    // The plug-in passes on only a status; the simulator says what lay behind it.
+    PrintSimulatorMessages("  ");
 }
 
 bool CameraSession::Open() {

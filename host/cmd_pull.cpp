@@ -12,6 +12,7 @@
 #include "picture_download.h"
 #include "picture_record_owner.h"
 #include "picture_text.h"
+#include "simulated_camera.h"
 #include "system_errors.h"
 #include "text_encoding.h"
 
@@ -131,6 +132,7 @@ int RunPull(const PluginModule& module, const Args& args) {
         if (Interrupted()) break;
         if (status != DCP_OK) {
             Err("%s: %s: %s\n", label.c_str(), what.c_str(), module.Message(status).c_str());
+            PrintSimulatorMessages("  ");
             if (wantPicture) ++pictures.failed;
             if (wantThumbnail) ++thumbs.failed;
             continue;
@@ -142,6 +144,7 @@ int RunPull(const PluginModule& module, const Args& args) {
             if (Interrupted()) break;
             if (read != DCP_OK) {
                 Err("%s: %s: %s\n", label.c_str(), what.c_str(), module.Message(read).c_str());
+                PrintSimulatorMessages("  ");
                 ++pictures.failed;
             } else {
                 DestinationFile::Outcome written = picture.Write(data.data(), data.size(), &why);
@@ -156,6 +159,7 @@ int RunPull(const PluginModule& module, const Args& args) {
             const size_t length = ThumbnailLength(record->thumbnail);
             if (thumbnailStatus != DCP_OK) {
                 Err("%s: cannot read the thumbnail: %s\n", label.c_str(), module.Message(thumbnailStatus).c_str());
+                PrintSimulatorMessages("  ");
                 ++thumbs.failed;
             } else if (length == 0) {
                 Err("%s: the thumbnail is in a format whose length cannot be told; not saved\n", label.c_str());

@@ -12,6 +12,7 @@
 #include "interruption.h"
 #include "module_search.h"
 #include "text_encoding.h"
+#include "simulated_camera.h"
 
 namespace {
 
@@ -65,30 +66,6 @@ std::string DefaultModulePath() {
     const std::string self = Utf8FromWide(path, static_cast<int>(length));
     std::string::size_type slash = self.find_last_of("\\/");
     return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "Tessaly.tpx";
-}
-
-// --camera-dir: the simulated camera library (loaded with the plug-in)
-// serves the image files of a folder. The real library has no such control.
-bool LoadSimulatedCamera(const std::string& folder) {
-    using LoadFolderFn = int32_t(__cdecl*)(const char*);
-    HMODULE camera = GetModuleHandleW(kCameraLibraryName);
-    auto loadFolder =
-        camera ? reinterpret_cast<LoadFolderFn>(reinterpret_cast<void*>(GetProcAddress(camera, "SimCam_LoadFolder")))
-               : nullptr;
-    if (loadFolder == nullptr) {
-        Err("tessaly-host: --camera-dir works only with the simulated camera library; the DIGITACAM.dll "
-            "in use is another one\n");
-        return false;
-    }
-    const int32_t loaded = loadFolder(AnsiFromUtf8(folder).c_str());
-    if (loaded < 0) {
-        Err("tessaly-host: cannot read the folder %s; check that it exists and is readable\n", folder.c_str());
-        return false;
-    }
-    if (loaded == 0)
-        Err("tessaly-host: note: %s holds no image files (.jpg, .png, .bmp, .tif); the camera is empty\n",
-            folder.c_str());
-    return true;
 }
 
 }  // namespace
@@ -158,6 +135,7 @@ int Run(const std::vector<std::string>& argv) {
         Err("tessaly-host: %s\n", module.Failure().c_str());
         return kExitFailed;
     }
+    if (!SimulatorSetUp()) return kExitUsage;
     if (!cameraDir.empty() && !LoadSimulatedCamera(cameraDir)) return kExitFailed;
     const int status = Interrupted() ? kExitInterrupted : command->run(module, args);
     // Whatever the command managed before it stopped stays; the status says

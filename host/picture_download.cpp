@@ -1,6 +1,6 @@
 #include "picture_download.h"
 
-#include <new>
+#include <stdexcept>
 
 #include "interruption.h"
 #include "progress_bar.h"
@@ -38,7 +38,9 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t siz
         // The plug-in copies exactly the picture's size into our buffer, which
         // carries no length of its own: it must hold that much.
         data->assign(size, '\0');
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // bad_alloc, or length_error for a picture past the largest vector a
+        // 32-bit process can have (2 GiB).
         *what = "not enough memory for a picture of " + std::to_string(size) + " bytes";
         return DCP_ERROR;
     }

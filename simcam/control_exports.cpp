@@ -51,8 +51,16 @@ PictureHandle __cdecl SimCam_AddPicture(const SimPicture* picture) {
     return Guarded(PictureHandle{0}, [&](Simulator& s) { return s.AddPicture(*picture); });
 }
 
-int32_t __cdecl SimCam_LoadFolder(const char* folder) {
+int32_t __cdecl SimCam_LoadFolderW(const wchar_t* folder) {
     return Guarded(int32_t{-1}, [&](Simulator& s) { return s.LoadFolder(folder); });
+}
+
+int32_t __cdecl SimCam_TakeMessage(wchar_t* buffer, int32_t size) {
+    return Guarded(int32_t{0}, [&](Simulator& s) { return s.messages().Take(buffer, size); });
+}
+
+int32_t __cdecl SimCam_SetupError(wchar_t* buffer, int32_t size) {
+    return Guarded(int32_t{0}, [&](Simulator& s) { return s.SetupError(buffer, size); });
 }
 
 int32_t __cdecl SimCam_PictureCount(void) {

@@ -1,5 +1,12 @@
 #include "failure_plan.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
+
 namespace simcam {
 
 void FailurePlan::Arm(int32_t ordinal, int32_t nth, int32_t code) {
@@ -24,6 +31,79 @@ bool FailurePlan::Take(int32_t ordinal, int32_t* code) {
     *code = found->second;
     armed_.erase(found);
     return true;
+}
+
+namespace {
+
+std::wstring Trimmed(const std::wstring& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::iswspace(text[begin])) ++begin;
+    while (end > begin && std::iswspace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool ParseWhole(const std::wstring& field, int32_t* value) {
+    const std::wstring text = Trimmed(field);
+    if (text.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long parsed = std::wcstoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != L'\0' || parsed < INT32_MIN || parsed > INT32_MAX) return false;
+    *value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+constexpr int32_t kOperationOrdinals[] = {
+    kOrdinalFindCamera,       kOrdinalOpenCamera,      kOrdinalCloseCamera,           kOrdinalReadPictureData,
+    kOrdinalGetPictureName,   kOrdinalReleasePicture,  kOrdinalRegisterNotification,  kOrdinalUnregisterNotification,
+    kOrdinalStartCapture,     kOrdinalDeletePicture,   kOrdinalGetPictureInfo,        kOrdinalListPictures,
+    kOrdinalGetTransferProgress, kOrdinalGetCapturedPictures, kOrdinalStartLibrary,   kOrdinalStopLibrary,
+};
+
+bool IsOperationOrdinal(int32_t value) {
+    return std::find(std::begin(kOperationOrdinals), std::end(kOperationOrdinals), value) != std::end(kOperationOrdinals);
+}
+
+std::wstring OrdinalList() {
+    std::wstring list;
+    for (const int32_t ordinal : kOperationOrdinals) list += (list.empty() ? L"" : L" ") + std::to_wstring(ordinal);
+    return list;
+}
+
+}  // namespace
+
+bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* failures, std::wstring* error) {
+    failures->clear();
+    if (Trimmed(text).empty()) return true;
+    std::size_t start = 0;
+    for (int number = 1;; ++number) {
+        const std::size_t comma = text.find(L',', start);
+        const std::wstring entry = Trimmed(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+        const std::wstring which = L"entry " + std::to_wstring(number) + L" (\"" + entry + L"\")";
+        const std::size_t first = entry.find(L':');
+        const std::size_t second = first == std::wstring::npos ? first : entry.find(L':', first + 1);
+        PlannedFailure failure{};
+        if (second == std::wstring::npos || entry.find(L':', second + 1) != std::wstring::npos ||
+            !ParseWhole(entry.substr(0, first), &failure.ordinal) ||
+            !ParseWhole(entry.substr(first + 1, second - first - 1), &failure.nth) ||
+            !ParseWhole(entry.substr(second + 1), &failure.code)) {
+            *error = which + L" is not ORDINAL:NTH:CODE, three whole numbers such as 6:1:-1014";
+            return false;
+        }
+        if (!IsOperationOrdinal(failure.ordinal)) {
+            *error = which + L": " + std::to_wstring(failure.ordinal) + L" is no operation's ordinal; they are " +
+                     OrdinalList();
+            return false;
+        }
+        if (failure.nth < 1) {
+            *error = which + L": NTH counts calls from 1 (1 is the next call)";
+            return false;
+        }
+        failures->push_back(failure);
+        if (comma == std::wstring::npos) return true;
+        start = comma + 1;
+    }
 }
 
 }  // namespace simcam

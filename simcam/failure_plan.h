@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "digitacam.h"
 
@@ -28,5 +30,18 @@ private:
     uint64_t calls_[kOrdinalLimit] = {};
     std::map<std::pair<int32_t, uint64_t>, int32_t> armed_;
 };
+
+struct PlannedFailure {
+    int32_t ordinal;
+    int32_t nth;
+    int32_t code;
+};
+
+// A plan as DIGITACAM_SIM_FAIL gives it: "ORDINAL:NTH:CODE[,ORDINAL:NTH:CODE...]",
+// whole decimal numbers, ORDINAL one of the operations', NTH 1 or more, CODE
+// any 32-bit value; blanks around entries and numbers are allowed, and an
+// empty plan arms nothing. False, with *error naming the first entry that is
+// wrong and how, when the text is anything else.
+bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* failures, std::wstring* error);
 
 }  // namespace simcam

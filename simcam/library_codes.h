@@ -8,8 +8,9 @@
 namespace simcam {
 
 constexpr int32_t kResultOk = 0;
-// A null or malformed argument, or the system refused the simulator a
-// resource it needs (a thread).
+// A null or malformed argument, the system refused the simulator a resource
+// it needs (a thread), a folder picture's file cannot be read, or the
+// simulator refuses to run as it was set up.
 constexpr int32_t kGeneralFailure = -1010;
 // A picture handle the camera does not hold (never issued, or deleted).
 constexpr int32_t kUnknownPicture = -1013;
@@ -17,6 +18,8 @@ constexpr int32_t kUnknownPicture = -1013;
 constexpr int32_t kNoCamera = -1014;
 // The task allocator could not supply a block.
 constexpr int32_t kNoMemory = -1016;
+// A folder picture's image cannot be decoded, so it has no thumbnail.
+constexpr int32_t kImageNotProcessed = -1017;
 // A data selector other than image or thumbnail.
 constexpr int32_t kUnsupported = -1020;
 

@@ -11,11 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "digitacam.h"
+#include "folder_file.h"
 #include "picture_bytes.h"
 
 namespace simcam {
@@ -30,6 +32,12 @@ struct Picture {
     // size and the pixel attributes are still empty. -1 once they are filled
     // in, and for every other picture.
     int32_t sample = -1;
+    // A folder picture's file; null for every other picture. Its bytes are
+    // read from the file when asked for (image stays empty), and its pixel
+    // size and thumbnail are made from it when first needed (decoded).
+    std::shared_ptr<const FolderFile> file;
+    bool decoded = false;      // the pixel attributes are filled in
+    std::wstring noThumbnail;  // once decoded: why it has no thumbnail; empty when it has one
 };
 
 class PictureStore {

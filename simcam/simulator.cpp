@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <utility>
 
 #include "device_block.h"
@@ -17,6 +19,7 @@
 #include "picture_info.h"
 #include "sample_images.h"
 #include "task_block.h"
+#include "thumbnail.h"
 
 namespace simcam {
 
@@ -43,38 +46,42 @@ SYSTEMTIME SampleTime(uint32_t number) {
 
 }  // namespace
 
-namespace {
-
-// DIGITACAM_SIM_FAIL="ORDINAL:NTH:CODE[,ORDINAL:NTH:CODE...]" arms failures
-// when the library is first used, so a whole program (the host tool, say) can
-// be run against a failing camera without a line of control code. Entries
-// that do not parse are ignored. SimCam_Reset clears them like any other.
-void ArmFailuresFromEnvironment(Simulator& simulator) {
-    char plan[512] = {};
-    const DWORD length = GetEnvironmentVariableA("DIGITACAM_SIM_FAIL", plan, sizeof plan);
-    if (length == 0 || length >= sizeof plan) return;
-    for (char* entry = std::strtok(plan, ","); entry != nullptr; entry = std::strtok(nullptr, ",")) {
-        long ordinal = 0, nth = 0, code = 0;
-        if (std::sscanf(entry, "%ld:%ld:%ld", &ordinal, &nth, &code) == 3)
-            simulator.FailCall(static_cast<int32_t>(ordinal), static_cast<int32_t>(nth), static_cast<int32_t>(code));
-    }
-}
-
-}  // namespace
-
 Simulator& Simulator::Instance() noexcept {
     static Simulator simulator;
     static std::once_flag populated;
     try {
         std::call_once(populated, [] {
             simulator.Reset();
-            ArmFailuresFromEnvironment(simulator);
+            simulator.ArmFailuresFromEnvironment();
         });
     } catch (...) {
         // Out of memory before the samples were in place: the camera starts
         // with whatever was built, and a later SimCam_Reset can try again.
     }
     return simulator;
+}
+
+// DIGITACAM_SIM_FAIL lets a whole program (the host tool, say) run against a
+// failing camera without a line of control code. A value that does not parse
+// is an error rather than no failures at all: a run meant to test a failure
+// that quietly tested none would pass for the wrong reason. SimCam_Reset
+// clears the plan and the error like any other failure.
+void Simulator::ArmFailuresFromEnvironment() {
+    static const wchar_t kVariable[] = L"DIGITACAM_SIM_FAIL";
+    const DWORD needed = GetEnvironmentVariableW(kVariable, nullptr, 0);
+    if (needed == 0) return;
+    std::wstring plan(needed, L'\0');
+    const DWORD length = GetEnvironmentVariableW(kVariable, &plan[0], needed);
+    plan.resize(length < needed ? length : 0);
+    std::vector<PlannedFailure> failures;
+    std::wstring error;
+    if (!ParseFailurePlan(plan, &failures, &error)) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        setupError_ = std::wstring(kVariable) + L"=\"" + plan + L"\" is not valid: " + error +
+                      L". The simulated camera refuses every call until it is mended.";
+        return;
+    }
+    for (const PlannedFailure& failure : failures) FailCall(failure.ordinal, failure.nth, failure.code);
 }
 
 // ---- control ----------------------------------------------------------------
@@ -101,11 +108,15 @@ void Simulator::Reset() {
         capturedCount_ = 0;
         progress_.clear();
         libraryStarts_ = 0;
+        setupError_.clear();
+        thumbnailOf_ = 0;
+        thumbnail_ = PictureBytes();
     }
     // Deliveries still waiting out their delay belong to the camera before
     // the reset: they end without delivering.
     resetSignal_.notify_all();
     log_.Clear();
+    messages_.Clear();
 }
 
 Picture Simulator::NextSamplePictureLocked(const SYSTEMTIME& time) {
@@ -166,9 +177,12 @@ PictureHandle Simulator::AddPicture(const SimPicture& source) {
     return pictures_.Add(std::move(picture));
 }
 
-int32_t Simulator::LoadFolder(const char* folder) {
+int32_t Simulator::LoadFolder(const wchar_t* folder) {
     std::vector<Picture> loaded;
-    if (!ReadFolderPictures(folder, &loaded)) {
+    std::vector<std::wstring> notes;
+    const bool read = ScanFolder(folder, &loaded, &notes);
+    for (std::wstring& note : notes) messages_.Add(std::move(note));
+    if (!read) {
         return -1;  // the camera keeps the pictures it had
     }
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -177,6 +191,56 @@ int32_t Simulator::LoadFolder(const char* folder) {
         pictures_.Add(std::move(picture));
     }
     return static_cast<int32_t>(loaded.size());
+}
+
+PictureBytes Simulator::PrepareFolderPicture(PictureHandle picture, bool withThumbnail) {
+    std::shared_ptr<const FolderFile> file;
+    uint32_t size = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const Picture* found = pictures_.Find(picture);
+        if (found == nullptr || !found->file) {
+            return {};
+        }
+        if (found->decoded && (!withThumbnail || !found->noThumbnail.empty() || thumbnailOf_ == picture)) {
+            return thumbnailOf_ == picture ? thumbnail_ : PictureBytes();
+        }
+        file = found->file;
+        size = found->info.size;
+    }
+    std::wstring problem;
+    Thumbnail made;
+    if (size == 0) {
+        problem = L"the file is empty";
+    } else {
+        made = ThumbnailOfFile(file->path, &problem);
+    }
+    PictureBytes thumbnail =
+        problem.empty() ? PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(made.bmp)))
+                        : PictureBytes();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Picture* found = pictures_.Find(picture);
+    if (found != nullptr && found->file == file) {
+        found->info = MakePictureInfo(found->info.size, found->info.time, made.imageWidth, made.imageHeight);
+        found->noThumbnail = problem;
+        found->decoded = true;
+        if (problem.empty()) {
+            thumbnailOf_ = picture;
+            thumbnail_ = thumbnail;
+        }
+    }
+    return thumbnail;
+}
+
+std::wstring Simulator::ShownNameOf(const Picture& picture) {
+    if (picture.file) {
+        return picture.file->shown;
+    }
+    std::wstring shown(picture.name.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, picture.name.data(), static_cast<int>(picture.name.size()),
+                                           &shown[0], static_cast<int>(shown.size()));
+    shown.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return L"picture " + shown;
 }
 
 int32_t Simulator::PictureCount() {
@@ -191,7 +255,21 @@ void Simulator::FailCall(int32_t ordinal, int32_t nth, int32_t code) {
 
 bool Simulator::TakeFailure(int32_t ordinal, int32_t* code) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (!setupError_.empty()) {
+        *code = kGeneralFailure;
+        return true;
+    }
     return failures_.Take(ordinal, code);
+}
+
+int32_t Simulator::SetupError(wchar_t* buffer, int32_t size) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (buffer != nullptr && size > 0) {
+        const std::size_t copied = std::min<std::size_t>(setupError_.size(), static_cast<std::size_t>(size) - 1);
+        wmemcpy(buffer, setupError_.data(), copied);
+        buffer[copied] = L'\0';
+    }
+    return static_cast<int32_t>(setupError_.size());
 }
 
 // A negative step count means none; an unknown delivery means the calling
@@ -363,6 +441,7 @@ int32_t Simulator::GetPictureName(CameraHandle camera, PictureHandle picture, ch
 
 int32_t Simulator::GetPictureInfo(CameraHandle camera, PictureHandle picture, CameraPictureInfo* info) {
     PrepareSampleImages(picture);
+    PrepareFolderPicture(picture, false);
     const std::lock_guard<std::mutex> lock(mutex_);
     int32_t result = kResultOk;
     Picture* found = FindPictureLocked(camera, picture, &result);

@@ -11,13 +11,16 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "call_log.h"
 #include "digitacam.h"
 #include "failure_plan.h"
+#include "message_queue.h"
 #include "picture_store.h"
 #include "sim_threads.h"
 #include "simcam_control.h"
@@ -62,16 +65,22 @@ public:
     [[nodiscard]] int32_t StopLibrary();
 
     // Counts one call of the operation; true, with its code, when that call
-    // is armed to fail.
+    // is armed to fail, and for every call while the simulator refuses to run
+    // as it was set up.
     bool TakeFailure(int32_t ordinal, int32_t* code);
     CallLog& log() noexcept { return log_; }
+    MessageQueue& messages() noexcept { return messages_; }
+
+    // Arms the failures DIGITACAM_SIM_FAIL plans; when it does not parse,
+    // arms none and refuses every call (SimCam_SetupError).
+    void ArmFailuresFromEnvironment();
 
     // The control interface (simcam_control.h says what each does).
     void Reset();
     void SetCameraFound(bool found);
     void ClearPictures();
     PictureHandle AddPicture(const SimPicture& picture);
-    [[nodiscard]] int32_t LoadFolder(const char* folder);
+    [[nodiscard]] int32_t LoadFolder(const wchar_t* folder);
     int32_t PictureCount();
     void FailCall(int32_t ordinal, int32_t nth, int32_t code);
     void SetProgress(int32_t steps, int32_t delivery);
@@ -81,6 +90,7 @@ public:
     void SetQuirks(const SimQuirks* quirks);
     int32_t RegistrationCount(int32_t kind);
     int32_t LibraryStarts();
+    int32_t SetupError(wchar_t* buffer, int32_t size);
 
 private:
     struct Registration {
@@ -102,11 +112,21 @@ private:
     // camera) never pays for the drawing.
     void PrepareSampleImages(PictureHandle picture);
     static void TakeSampleImagesLocked(Picture* picture);
+    // Makes a folder picture's pixel size, and its thumbnail when asked, from
+    // its file, outside the lock, the first time they are needed. Only the
+    // thumbnail last made is kept (a host asks for a picture's record and
+    // then its thumbnail), so a folder of thousands of pictures holds one.
+    // Returns the thumbnail when asked for and one could be made.
+    PictureBytes PrepareFolderPicture(PictureHandle picture, bool withThumbnail);
+    // How messages name the picture: its file under the folder, or its name.
+    static std::wstring ShownNameOf(const Picture& picture);
 
-    // Copies `available` bytes of `source` into `block` in `steps` rising
-    // portions, with one progress notification after each. Returns the first
-    // nonzero callback result (the read is cancelled), or 0.
-    [[nodiscard]] int32_t Transfer(const PictureBytes& source, uint32_t available, uint32_t reported, int32_t steps,
+    // Copies `available` bytes into `block` with `copy` (offset, count,
+    // destination; rising offsets), in `steps` rising portions, with one
+    // progress notification after each. Returns the first nonzero callback
+    // result (the read is cancelled), kGeneralFailure when `copy` fails, or 0.
+    using CopyBytes = std::function<bool(uint32_t, uint32_t, unsigned char*)>;
+    [[nodiscard]] int32_t Transfer(const CopyBytes& copy, uint32_t available, uint32_t reported, int32_t steps,
                      unsigned char* block, std::vector<uint32_t>* tokens);
     [[nodiscard]] int32_t NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens);
     void ForgetTokens(const std::vector<uint32_t>& tokens);
@@ -138,8 +158,12 @@ private:
     std::map<uint32_t, TransferProgress> progress_;
     uint32_t nextToken_ = kFirstProgressToken;
     int32_t libraryStarts_ = 0;
+    std::wstring setupError_;
+    PictureHandle thumbnailOf_ = 0;  // the folder picture whose thumbnail is kept
+    PictureBytes thumbnail_;
 
     CallLog log_;
+    MessageQueue messages_;
     SimThreads threads_;
 };
 

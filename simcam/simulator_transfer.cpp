@@ -22,10 +22,14 @@ namespace simcam {
 int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
                                    uint32_t* size) {
     PictureBytes source;
+    std::shared_ptr<const FolderFile> file;
+    std::wstring shown;
+    uint32_t held = 0;  // the picture's own bytes
     uint32_t reported = 0;
     int32_t steps = 0;
     int32_t delivery = SIM_PROGRESS_CALLING_THREAD;
     PrepareSampleImages(picture);
+    const PictureBytes folderThumbnail = selector == DATA_THUMBNAIL ? PrepareFolderPicture(picture, true) : PictureBytes();
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         int32_t result = kResultOk;
@@ -40,27 +44,58 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
             return kGeneralFailure;
         }
         TakeSampleImagesLocked(found);
+        shown = ShownNameOf(*found);
         // The bytes are shared with the camera, so the read goes on unharmed
         // if the picture is deleted by a callback meanwhile.
-        source = selector == DATA_IMAGE ? found->image : found->thumbnail;
-        reported = quirks_.dataSizeOverride >= 0 ? static_cast<uint32_t>(quirks_.dataSizeOverride) : source.size();
+        if (!found->file) {
+            source = selector == DATA_IMAGE ? found->image : found->thumbnail;
+        } else if (selector == DATA_IMAGE) {
+            file = found->file;
+        } else if (!found->noThumbnail.empty()) {
+            messages_.Add(shown + L" has no thumbnail: " + found->noThumbnail);
+            return kImageNotProcessed;
+        } else {
+            source = folderThumbnail;
+        }
+        held = file ? found->info.size : source.size();
+        reported = quirks_.dataSizeOverride >= 0 ? static_cast<uint32_t>(quirks_.dataSizeOverride) : held;
         steps = progressSteps_;
         delivery = progressDelivery_;
     }
 
+    // A folder picture's file is opened before its block is taken, so a file
+    // that has gone costs no memory.
+    FolderFileReader reader;
+    std::wstring problem;
+    if (file && !reader.Open(*file, held, &problem)) {
+        messages_.Add(problem);
+        return kGeneralFailure;
+    }
     // With a size override the block is as large as the size says; beyond
     // the picture's own bytes it holds zeros.
     TaskBlock block = AllocateTaskBlock(reported);
     if (!block) {
+        messages_.Add(shown + L" is " + std::to_wstring(reported) +
+                      L" bytes, more than this process can take into memory at once");
         return kNoMemory;
     }
-    const uint32_t available = std::min(reported, source.size());
+    const uint32_t available = std::min(reported, held);
     std::memset(block.Get() + available, 0, reported - available);
 
+    const CopyBytes copy = [&](uint32_t offset, uint32_t count, unsigned char* destination) {
+        if (count == 0) {
+            return true;
+        }
+        if (file) {
+            return reader.Read(count, destination, &problem);
+        }
+        source.CopyOut(offset, count, destination);
+        return true;
+    };
     std::vector<uint32_t> tokens;
     tokens.reserve(static_cast<std::size_t>(steps));
     int32_t answer = kResultOk;
-    auto transfer = [&] { answer = Transfer(source, available, reported, steps, block.Get(), &tokens); };
+    auto transfer = [&] { answer = Transfer(copy, available, reported, steps, block.Get(), &tokens); };
     if (steps > 0 && delivery == SIM_PROGRESS_OWN_THREAD) {
         if (!SimThreads::RunAndWait(transfer)) {
             return kGeneralFailure;
@@ -69,6 +104,9 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
         transfer();
     }
     ForgetTokens(tokens);
+    if (!problem.empty()) {
+        messages_.Add(problem);
+    }
     if (answer != kResultOk) {
         return answer;
     }
@@ -77,7 +115,7 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
     return kResultOk;
 }
 
-int32_t Simulator::Transfer(const PictureBytes& source, uint32_t available, uint32_t reported, int32_t steps,
+int32_t Simulator::Transfer(const CopyBytes& copy, uint32_t available, uint32_t reported, int32_t steps,
                             unsigned char* block, std::vector<uint32_t>* tokens) {
     uint32_t filled = 0;
     for (int32_t step = 1; step <= steps; ++step) {
@@ -85,7 +123,9 @@ int32_t Simulator::Transfer(const PictureBytes& source, uint32_t available, uint
                                                 static_cast<uint32_t>(steps));
         const uint32_t upTo = std::min(done, available);
         if (upTo > filled) {
-            source.CopyOut(filled, upTo - filled, block + filled);
+            if (!copy(filled, upTo - filled, block + filled)) {
+                return kGeneralFailure;
+            }
             filled = upTo;
         }
         const int32_t answer = NotifyProgress(reported, done, tokens);
@@ -93,8 +133,7 @@ int32_t Simulator::Transfer(const PictureBytes& source, uint32_t available, uint
             return answer;
         }
     }
-    source.CopyOut(filled, available - filled, block + filled);
-    return kResultOk;
+    return copy(filled, available - filled, block + filled) ? kResultOk : kGeneralFailure;
 }
 
 int32_t Simulator::NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens) {

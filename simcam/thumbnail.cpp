@@ -13,24 +13,6 @@
 
 namespace simcam {
 
-namespace {
-
-// A COM stream over a copy of the bytes, as GDI+ decodes from streams.
-common::UniqueStream StreamOver(const uint8_t* data, std::size_t size) {
-    common::UniqueStream stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()))) {
-        return {};
-    }
-    ULONG written = 0;
-    const LARGE_INTEGER start{};
-    if (FAILED(stream->Write(data, static_cast<ULONG>(size), &written)) || written != size ||
-        FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-        return {};
-    }
-    return stream;
-}
-
-}  // namespace
 
 void FitThumbnail(uint32_t width, uint32_t height, uint32_t* fitWidth, uint32_t* fitHeight) noexcept {
     if (width == 0 || height == 0) {
@@ -86,25 +68,25 @@ std::vector<uint8_t> BmpOfBitmap(Gdiplus::Bitmap& bitmap) {
     return bmp;
 }
 
-Thumbnail ThumbnailOfImageFile(const uint8_t* data, std::size_t size) {
+Thumbnail ThumbnailOfFile(const std::wstring& path, std::wstring* problem) {
     Thumbnail result;
-    if (size != 0 && GdiplusReady()) {
-        if (const common::UniqueStream stream = StreamOver(data, size)) {
-            {
-                Gdiplus::Bitmap image(stream.Get());
-                if (image.GetLastStatus() == Gdiplus::Ok && image.GetWidth() != 0 && image.GetHeight() != 0) {
-                    result.bmp = ThumbnailOfBitmap(image);
-                    if (!result.bmp.empty()) {
-                        result.imageWidth = image.GetWidth();
-                        result.imageHeight = image.GetHeight();
-                    }
-                }
-            }
-        }
+    if (!GdiplusReady()) {
+        *problem = L"GDI+, which makes the thumbnails, is not available";
+        return result;
     }
+    Gdiplus::Bitmap image(path.c_str());
+    const Gdiplus::Status status = image.GetLastStatus();
+    if (status != Gdiplus::Ok || image.GetWidth() == 0 || image.GetHeight() == 0) {
+        *problem = L"its image cannot be decoded (GDI+ status " + std::to_wstring(static_cast<int>(status)) + L")";
+        return result;
+    }
+    result.bmp = ThumbnailOfBitmap(image);
     if (result.bmp.empty()) {
-        result.bmp = PlaceholderBmp();
+        *problem = L"GDI+ could not scale its image";
+        return result;
     }
+    result.imageWidth = image.GetWidth();
+    result.imageHeight = image.GetHeight();
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Gdiplus {
@@ -27,8 +28,8 @@ std::vector<uint8_t> BmpOfBitmap(Gdiplus::Bitmap& bitmap);
 // The thumbnail of a decoded image; empty when GDI+ refuses.
 std::vector<uint8_t> ThumbnailOfBitmap(Gdiplus::Bitmap& image);
 
-// The thumbnail of an encoded image in any format GDI+ reads, or the
-// placeholder when it cannot be decoded.
-Thumbnail ThumbnailOfImageFile(const uint8_t* data, std::size_t size);
+// The thumbnail of an image file in any format GDI+ reads, and the image's
+// pixel size. When it cannot be decoded, bmp is empty and *problem says why.
+Thumbnail ThumbnailOfFile(const std::wstring& path, std::wstring* problem);
 
 }  // namespace simcam

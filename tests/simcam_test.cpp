@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -859,121 +858,5 @@ TEST_P(DataSizeQuirk, BlockIsAsLargeAsTheSizeSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DataSizeQuirk, ::testing::Values(0, 1, 99, 100, 101, 5000));
-
-// ---- folders -------------------------------------------------------------------
-
-std::vector<unsigned char> TinyBmp(int32_t width, int32_t height) {
-    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    const uint32_t size = 54 + row * static_cast<uint32_t>(height);
-    std::vector<unsigned char> file(size, 0x80);
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;
-    header.bfSize = size;
-    header.bfOffBits = 54;
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::memcpy(file.data(), &header, sizeof header);
-    std::memcpy(file.data() + sizeof header, &info, sizeof info);
-    return file;
-}
-
-class FolderTest : public SimCamTest {
-protected:
-    void SetUp() override {
-        SimCamTest::SetUp();
-        char temp[MAX_PATH];
-        ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-        folder = std::string(temp) + "simcam_folder_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(folder.c_str(), nullptr);
-    }
-    void TearDown() override {
-        for (const std::string& file : files) DeleteFileA((folder + "\\" + file).c_str());
-        RemoveDirectoryA((folder + "\\sub.jpg").c_str());
-        RemoveDirectoryA(folder.c_str());
-        SimCamTest::TearDown();
-    }
-    void Write(const std::string& name, const std::vector<unsigned char>& bytes, const SYSTEMTIME& utc) {
-        const std::string path = folder + "\\" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
-        files.push_back(name);
-        FILETIME time{};
-        SystemTimeToFileTime(&utc, &time);
-        HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        SetFileTime(file, nullptr, nullptr, &time);
-        CloseHandle(file);
-    }
-    std::string folder;
-    std::vector<std::string> files;
-};
-
-TEST_F(FolderTest, LoadsTheImageFilesInNameOrderWithTheirBytesSizesAndTimes) {
-    const std::vector<unsigned char> wide = TinyBmp(4, 3);
-    const std::vector<unsigned char> tall = TinyBmp(2, 4);
-    const std::vector<unsigned char> broken = {'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'};
-    const SYSTEMTIME utc = {2003, 7, 0, 9, 18, 45, 30, 0};
-    Write("b.BMP", tall, utc);
-    Write("A.bmp", wide, utc);
-    Write("c-broken.JPG", broken, utc);
-    Write("notes.txt", broken, utc);
-    Write("bmp", broken, utc);
-    CreateDirectoryA((folder + "\\sub.jpg").c_str(), nullptr);
-
-    ASSERT_EQ(SimCam_LoadFolder(folder.c_str()), 3);
-    EXPECT_EQ(SimCam_PictureCount(), 3);
-    ListHandles();
-    ASSERT_EQ(handles.size(), 3u);
-
-    SYSTEMTIME local{};
-    ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local));
-    const struct {
-        const char* name;
-        const std::vector<unsigned char>* bytes;
-        BmpSize thumbnail;
-    } expected[] = {{"A.bmp", &wide, {160, 120}}, {"b.BMP", &tall, {60, 120}}, {"c-broken.JPG", &broken, {160, 120}}};
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(expected[i].name);
-        char name[64];
-        ASSERT_EQ(GetPictureName(camera, handles[i], name), 0);
-        EXPECT_STREQ(name, expected[i].name);
-        CameraPictureInfo info{};
-        ASSERT_EQ(GetPictureInfo(camera, handles[i], &info), 0);
-        EXPECT_EQ(info.size, expected[i].bytes->size());
-        EXPECT_EQ(info.time.wYear, local.wYear);
-        EXPECT_EQ(info.time.wMonth, local.wMonth);
-        EXPECT_EQ(info.time.wDay, local.wDay);
-        EXPECT_EQ(info.time.wHour, local.wHour);
-        EXPECT_EQ(info.time.wMinute, local.wMinute);
-        EXPECT_EQ(info.time.wSecond, local.wSecond);
-
-        Block image;
-        ASSERT_EQ(Read(handles[i], DATA_IMAGE, &image), 0);
-        EXPECT_EQ(std::vector<unsigned char>(image.bytes(), image.bytes() + image.size), *expected[i].bytes);
-
-        Block thumbnail;
-        ASSERT_EQ(Read(handles[i], DATA_THUMBNAIL, &thumbnail), 0);
-        BmpSize size{};
-        EXPECT_TRUE(IsBmpFile(thumbnail.data, thumbnail.size, &size));
-        EXPECT_EQ(size.width, expected[i].thumbnail.width);
-        EXPECT_EQ(size.height, expected[i].thumbnail.height);
-    }
-}
-
-TEST_F(FolderTest, UnreadableFolderAnswersMinusOneAndKeepsThePictures) {
-    const int32_t before = SimCam_PictureCount();
-    EXPECT_EQ(SimCam_LoadFolder((folder + "\\missing").c_str()), -1);
-    EXPECT_EQ(SimCam_LoadFolder(nullptr), -1);
-    EXPECT_EQ(SimCam_PictureCount(), before);
-}
-
-TEST_F(FolderTest, FolderWithoutImagesEmptiesTheCamera) {
-    Write("readme.txt", {'x'}, SYSTEMTIME{2003, 7, 0, 9, 18, 45, 30, 0});
-    EXPECT_EQ(SimCam_LoadFolder(folder.c_str()), 0);
-    EXPECT_EQ(SimCam_PictureCount(), 0);
-}
 
 }  // namespace

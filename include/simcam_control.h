@@ -1,7 +1,9 @@
 // Control interface of the simulated DIGITACAM.dll, for tests, benchmarks and
 // the host tool. These are named cdecl exports of the simulator only; the real
 // camera library has none of them, so callers bind them with GetProcAddress
-// (or link the simulator's import library in test programs).
+// (or link the simulator's import library in test programs). A caller that
+// binds them can take the pointer types from here, as
+// decltype(&SimCam_LoadFolderW), without linking the simulator.
 //
 // The simulator serves one camera. After loading, and after SimCam_Reset, it
 // is the default sample camera: found, a few sample pictures with real image
@@ -12,7 +14,8 @@
 // A whole program can also be run against a failing camera without control
 // code: DIGITACAM_SIM_FAIL="ORDINAL:NTH:CODE[,...]" in the environment arms
 // SimCam_FailCall(ORDINAL, NTH, CODE) for each entry when the library is
-// first used.
+// first used. A value that does not parse is a setup error
+// (SimCam_SetupError).
 //
 // Every block the simulator hands over is task-allocator memory
 // (CoTaskMemAlloc): device block, picture data, thumbnail, listing array.
@@ -93,7 +96,8 @@ constexpr int32_t SIM_CAPTURE_OWN_THREAD = 1;    // from a thread of the simulat
 constexpr int32_t SIM_CAPTURE_NEVER = 2;         // not at all (a capture that never completes)
 
 extern "C" {
-// Back to the default sample camera (see above); clears quirks, failures and the log.
+// Back to the default sample camera (see above); clears quirks, failures, the
+// log, the messages and a setup error.
 void __cdecl SimCam_Reset(void);
 
 // Whether FindCamera finds a camera.
@@ -105,11 +109,40 @@ void __cdecl SimCam_ClearPictures(void);
 // Adds a picture at the end; returns its new handle (never reused).
 PictureHandle __cdecl SimCam_AddPicture(const SimPicture* picture);
 
-// Replaces the pictures with the image files of a folder (.jpg, .jpeg, .png,
-// .bmp, .tif, .tiff), in name order, names as a camera gives them, sizes and
-// times from the files. Returns the number loaded, or -1 when the folder
-// cannot be read.
-int32_t __cdecl SimCam_LoadFolder(const char* folder);
+// Replaces the pictures with the image files (.jpg, .jpeg, .png, .bmp, .tif,
+// .tiff) under a folder: any wide path (relative, drive, UNC or "\\?\", of
+// any length). Each folder's own files come in name order, then its
+// subfolders in name order, as a camera's folders would; hidden subfolders
+// are left out. Only names, sizes and times are read here: a picture's bytes
+// and its thumbnail are read from its file when asked for. Names are served
+// as a camera gives them: in the ANSI code page (a character it cannot hold,
+// or a FAT name cannot: a control character or one of \ / : * ? " < > |,
+// becomes '_'), at most 51 bytes with the extension kept, and unique ignoring
+// case (a clash gets "~2", "~3", ... before the extension). Every file served
+// under another name, or left out, gets a message (SimCam_TakeMessage).
+// Returns the number of pictures served, or -1 when the folder itself cannot
+// be read: the camera then keeps what it had, and a message says why.
+int32_t __cdecl SimCam_LoadFolderW(const wchar_t* folder);
+
+// The simulator's messages for its user, oldest first: one sentence each,
+// with no line end, naming the file or picture it concerns. They say what
+// SimCam_LoadFolderW served otherwise than the folder holds, and why a
+// camera-library operation failed where the library's code alone does not
+// say it (a picture too large for this process, a file that can no longer be
+// read, an image that cannot be decoded into a thumbnail).
+// Takes the oldest message: when it fits (its length is below `size`) it is
+// copied NUL-terminated and removed; otherwise nothing is copied and it stays.
+// Returns its length without the NUL, 0 when there is none.
+int32_t __cdecl SimCam_TakeMessage(wchar_t* buffer, int32_t size);
+
+// Non-empty when the simulator refuses to run as it was set up (a malformed
+// DIGITACAM_SIM_FAIL): every camera-library operation then answers -1010 and
+// does nothing, until SimCam_Reset. Copies the text NUL-terminated, cut to
+// `size` - 1 characters, and returns its whole length; 0 when the simulator
+// is set up fine. The environment is read when the library is first used,
+// so a program that calls this first learns of the error before any camera
+// call.
+int32_t __cdecl SimCam_SetupError(wchar_t* buffer, int32_t size);
 
 // Number of pictures the camera holds now.
 int32_t __cdecl SimCam_PictureCount(void);

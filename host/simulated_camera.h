@@ -1,0 +1,20 @@
+// The simulated camera library's control interface, for what the tool offers
+// only with it (--camera-dir) and for the messages it gives about its
+// failures. The camera's own DIGITACAM.dll has none of it: there every
+// function here finds nothing to do.
+#pragma once
+
+#include <string>
+
+// False, with the reason printed, when the simulator refuses to run as it was
+// set up (a malformed DIGITACAM_SIM_FAIL).
+bool SimulatorSetUp();
+
+// --camera-dir: the simulator serves the image files under `folder`. False,
+// with the reason printed, when it cannot; the simulator's notes about files
+// left out or renamed are printed either way.
+bool LoadSimulatedCamera(const std::string& folder);
+
+// Prints every message the simulator holds, oldest first, each on a line of
+// its own after `prefix`, on stderr.
+void PrintSimulatorMessages(const char* prefix);

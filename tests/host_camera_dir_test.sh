@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The host tool's --camera-dir against folders made here with Unix tools, as
+# a user's folder is: names Windows cannot hold, case twins, a link that
+# leads back up, a picture too large for the process; and the simulator's
+# environment set wrong.
+set -u
+host="$1"
+work="host_camera_dir_work.$$"
+rm -rf "$work"; mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+run() { "$WINE_RUN" "$host" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+fail=0
+ok() { echo "ok   $1"; }
+bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+check() {  # check NAME EXPECTED_STATUS PATTERN -- ARGS...
+  local name="$1" want="$2" pattern="$3"; shift 4
+  local out status
+  out=$(run "$@"); status=$?
+  if [ "$status" -ne "$want" ]; then bad "$name: exit $status, wanted $want" "$out"; return; fi
+  if ! grep -qaE -- "$pattern" <<<"$out"; then bad "$name: no /$pattern/ in:" "$out"; return; fi
+  ok "$name"
+}
+
+# Case twins and names with characters no Windows name holds, in a folder
+# with a link back to itself: each served once, under a name of its own,
+# and pulled byte for byte.
+mine="$work/mine"
+mkdir -p "$mine/sub"
+for name in photo.jpg PHOTO.jpg 'what?.jpg' 'star*.png' 'sub/photo.jpg'; do
+  printf 'bytes of %s' "$name" > "$mine/$name"
+done
+ln -s .. "$mine/sub/loop"
+check twins-listed 0 '^    2  photo~2\.jpg$' -- --camera-dir "$mine" list
+check twins-noted 0 'note: photo\.jpg is served as photo~2\.jpg' -- --camera-dir "$mine" list
+check invalid-characters 0 '^    [0-9]  what_\.jpg$' -- --camera-dir "$mine" list
+check link-left-out 0 'note: the folder sub\\loop is left out: it is a link to a folder already served' \
+  -- --camera-dir "$mine" list
+check pulled 0 '^5 of 5 pictures saved' -- --camera-dir "$mine" pull "$work/pulled"
+same=0
+for pair in 'PHOTO.jpg:PHOTO.jpg' 'photo.jpg:photo~2.jpg' 'what?.jpg:what_.jpg' 'star*.png:star_.png' \
+            'sub/photo.jpg:photo~3.jpg'; do
+  cmp -s "$mine/${pair%%:*}" "$work/pulled/${pair#*:}" || { bad "pulled-byte-identical ${pair}"; same=1; }
+done
+[ "$same" = 0 ] && ok pulled-byte-identical
+
+# A picture larger than a 32-bit process can take fails alone: the others
+# are saved.
+big="$work/big"
+mkdir -p "$big"
+truncate -s 3900M "$big/huge.jpg"
+printf 'small' > "$big/small.jpg"
+check too-large-get 1 '4089446400 bytes' -- --camera-dir "$big" get 1 "$work/huge.jpg"
+[ ! -e "$work/huge.jpg" ] && ok too-large-leaves-nothing || bad too-large-leaves-nothing
+check too-large-pull 1 '1 of 2 pictures saved .*1 failed' -- --camera-dir "$big" pull "$work/big-pulled"
+cmp -s "$big/small.jpg" "$work/big-pulled/small.jpg" && ok too-large-others-saved || bad too-large-others-saved
+
+# A DIGITACAM_SIM_FAIL that does not parse stops the tool before any camera
+# call, saying what is wrong with it.
+while IFS='|' read -r value pattern; do
+  out=$(DIGITACAM_SIM_FAIL="$value" run list); status=$?
+  if [ "$status" -eq 2 ] && grep -qE -- "$pattern" <<<"$out"; then ok "sim-fail '$value'"
+  else bad "sim-fail '$value': exit $status" "$out"; fi
+done <<'CASES'
+6:1|entry 1 \("6:1"\) is not ORDINAL:NTH:CODE
+6:1:-1014,x|entry 2 \("x"\) is not ORDINAL:NTH:CODE
+6:1:-1014:5|entry 1 .* is not ORDINAL:NTH:CODE
+6:one:-1014|is not ORDINAL:NTH:CODE
+6:1:99999999999|is not ORDINAL:NTH:CODE
+7:1:-1014|7 is no operation's ordinal; they are 1 2 4 6 10
+6:0:-1014|NTH counts calls from 1
+6:1:-1014,|entry 2 \(""\) is not ORDINAL:NTH:CODE
+CASES
+DIGITACAM_SIM_FAIL=' 1:1:-1014 , 6:1:-1010 ' \
+  check sim-fail-blanks 1 'cannot connect to the camera' -- list
+exit $fail
