@@ -1,5 +1,7 @@
 #include "camera/notifications.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <limits>
 
@@ -14,9 +16,32 @@ std::atomic<int32_t> captureDone{0};
 static_assert(sizeof(captureDone) == 4 && std::atomic<int32_t>::is_always_lock_free,
               "captureDone is one lock-free 32-bit word shared with the library's thread");
 
-// The one transfer whose record progress notifications may read; null
-// between transfers. Written on the host's thread, read on the library's.
-std::atomic<const DCP_FileTransfer*> activeTransfer{nullptr};
+// A download in hand: its record, null while the slot is free, and the
+// notifications inside it. Every operation on these is sequentially
+// consistent: a reader's count rises before it reads the record, and
+// EndTransfer empties the record before it reads the count, so either the
+// reader sees the slot empty or EndTransfer sees the reader.
+struct TransferSlot {
+    std::atomic<const DCP_FileTransfer*> transfer{nullptr};
+    std::atomic<int32_t> readers{0};
+};
+static_assert(std::atomic<const DCP_FileTransfer*>::is_always_lock_free &&
+                  std::atomic<int32_t>::is_always_lock_free,
+              "the notification path takes no lock");
+
+TransferSlot transferSlots[kTransferSlots];
+
+// Counts the caller in as a reader of a slot and out again.
+class SlotReader {
+public:
+    explicit SlotReader(TransferSlot& slot) noexcept : slot_(slot) { slot_.readers.fetch_add(1); }
+    ~SlotReader() { slot_.readers.fetch_sub(1); }
+    SlotReader(const SlotReader&) = delete;
+    SlotReader& operator=(const SlotReader&) = delete;
+
+private:
+    TransferSlot& slot_;
+};
 
 constexpr uint32_t kFullScale = 100;
 
@@ -40,11 +65,16 @@ int32_t ReportProgress(uint32_t eventData, const DCP_FileTransfer* transfer) noe
     // Our own registration always passes the transfer record; a library that
     // delivers the kind without it gets no host call rather than a crash.
     if (transfer == nullptr) return 0;
-    // A record of no transfer in hand is not read at all.
-    if (transfer != activeTransfer.load(std::memory_order_acquire)) return 0;
-    const ProgressFn report = transfer->progressFn;
-    if (report == nullptr) return 0;
-    return report(transfer->progressUser, ProgressPercent(progress), kFullScale);
+    // A record of no download in hand is not read at all.
+    for (TransferSlot& slot : transferSlots) {
+        if (slot.transfer.load() != transfer) continue;
+        const SlotReader reader(slot);
+        if (slot.transfer.load() != transfer) return 0;  // ended meanwhile
+        const ProgressFn report = transfer->progressFn;
+        if (report == nullptr) return 0;
+        return report(transfer->progressUser, ProgressPercent(progress), kFullScale);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -63,12 +93,21 @@ int32_t __cdecl NotificationCallback(int32_t eventKind, uint32_t eventData, void
     }
 }
 
-void BeginTransfer(const DCP_FileTransfer* transfer) noexcept {
-    activeTransfer.store(transfer, std::memory_order_release);
+int BeginTransfer(const DCP_FileTransfer* transfer) noexcept {
+    for (int i = 0; i < kTransferSlots; ++i) {
+        const DCP_FileTransfer* empty = nullptr;
+        if (transferSlots[i].transfer.compare_exchange_strong(empty, transfer)) return i;
+    }
+    return -1;
 }
 
-void EndTransfer(const DCP_FileTransfer* transfer) noexcept {
-    activeTransfer.compare_exchange_strong(transfer, nullptr, std::memory_order_acq_rel);
+void EndTransfer(int slot) noexcept {
+    if (slot < 0 || slot >= kTransferSlots) return;
+    TransferSlot& ended = transferSlots[slot];
+    ended.transfer.store(nullptr);
+    // Readers stay inside only as long as the host's ProgressFn takes, and
+    // only a library that notifies after the read has returned leaves one.
+    while (ended.readers.load() != 0) Sleep(1);
 }
 
 bool CaptureDone() noexcept { return captureDone.load(std::memory_order_acquire) != 0; }

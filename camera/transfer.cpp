@@ -10,14 +10,15 @@ namespace {
 
 // The progress registration lives for one transfer: made before the read,
 // removed on every path once made (its result is of no interest then). The
-// transfer is in hand from before the registration until the call returns,
-// so a registration the library fails to remove finds no record to read.
+// download holds its slot from before the registration until the call
+// returns, so a registration the library fails to remove finds no record to
+// read.
 class ProgressRegistration {
 public:
     explicit ProgressRegistration(CameraHandle camera) noexcept : camera_(camera) {}
     ~ProgressRegistration() {
         if (registered_) UnregisterNotification(camera_, CAMERA_EVENT_PROGRESS);
-        if (transfer_ != nullptr) tessaly::EndTransfer(transfer_);
+        tessaly::EndTransfer(slot_);
     }
     ProgressRegistration(const ProgressRegistration&) = delete;
     ProgressRegistration& operator=(const ProgressRegistration&) = delete;
@@ -25,8 +26,7 @@ public:
     // The transfer record is the user value: the callback reads progressFn
     // and progressUser from it afresh at each notification.
     [[nodiscard]] bool Register(const DCP_FileTransfer* transfer) noexcept {
-        transfer_ = transfer;
-        tessaly::BeginTransfer(transfer);
+        slot_ = tessaly::BeginTransfer(transfer);
         registered_ = RegisterNotification(camera_, CAMERA_EVENT_PROGRESS, &tessaly::NotificationCallback,
                                            const_cast<DCP_FileTransfer*>(transfer)) == 0;
         return registered_;
@@ -34,7 +34,7 @@ public:
 
 private:
     CameraHandle camera_;
-    const DCP_FileTransfer* transfer_ = nullptr;
+    int slot_ = -1;
     bool registered_ = false;
 };
 
