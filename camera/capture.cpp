@@ -27,13 +27,20 @@ DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, 
     // Registered afresh on every capture and never removed: a capture cannot
     // tell whether an earlier registration still holds.
     if (RegisterNotification(camera, CAMERA_EVENT_CAPTURED, &NotificationCallback, nullptr) != 0) return DCP_ERROR;
+    // Cleared after the registration and before the start: a notification
+    // left over from an earlier capture (one that came after its wait had
+    // given up) must not end this wait before this capture's picture exists,
+    // or the previous picture would be handed out again as the new one. One
+    // that arrives inside StartCapture still ends the wait at once. A stray
+    // notification landing between this clear and the camera's own is not
+    // told apart from it: the library's notification carries nothing to
+    // tell them by.
+    ClearCaptureDone();
     CaptureParams params = {0, 0, 0, 1};
     if (StartCapture(camera, &params) != 0) return DCP_ERROR;
 
-    // The flag is not cleared before the start: the notification may arrive
-    // inside StartCapture, and then the wait ends at once. A camera that never
-    // reports within the bound fails the call with the result untouched; the
-    // flag is left for a late notification to set.
+    // A camera that never reports within the bound fails the call with the
+    // result untouched.
     if (!WaitForCapture(waitLimitMs)) return DCP_ERROR;
     ClearCaptureDone();
 

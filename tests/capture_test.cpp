@@ -6,11 +6,13 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "camera_fixture.h"
 #include "malloc_spy.h"
+#include "module_imports.h"
 
 namespace {
 
@@ -209,22 +211,50 @@ TEST_F(CaptureTest, TheNotificationArrivingOnAnotherThreadEndsTheWait) {
     EXPECT_EQ(plugin.FreeFileInfo(result.record), DCP_OK);
 }
 
-TEST_F(CaptureTest, AFlagAlreadySetEndsTheWaitAtOnce) {
+TEST_F(CaptureTest, AStrayNotificationBeforeTheCaptureDoesNotEndItsWait) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     DCP_CaptureResult first = Untouched();
     ASSERT_EQ(plugin.TakePicture(connection, &first), DCP_OK);
     EXPECT_EQ(plugin.FreeFileInfo(first.record), DCP_OK);
 
     // A stray notification through the registration the first capture left,
-    // and a camera that will not report the next picture itself: only the
-    // flag already set can end the second capture's wait.
-    SimCam_SetCaptureDelivery(SIM_CAPTURE_NEVER, 0);
+    // before a capture whose camera reports its picture later: the capture
+    // asks for its picture only after its own notification.
     SimCam_SendCaptured(0);
     SimCam_WaitIdle();
+    SimCam_SetCaptureDelivery(SIM_CAPTURE_OWN_THREAD, 150);
+    ClearLog();
     DCP_CaptureResult second = Untouched();
     ASSERT_EQ(plugin.TakePicture(connection, &second), DCP_OK);
     EXPECT_EQ(second.index, 5);
     EXPECT_EQ(plugin.FreeFileInfo(second.record), DCP_OK);
+    const std::vector<std::string> log = Log();
+    const auto notified = std::find_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("notify(1, ", 0) == 0; });
+    const auto asked = std::find_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("GetCapturedPictures(", 0) == 0; });
+    ASSERT_NE(asked, log.end());
+    EXPECT_LT(notified, asked) << "the picture was asked for before the camera reported it";
+}
+
+// The module's Sleep import counted: a notification that arrives inside
+// StartCapture ends the wait without a single pause.
+int g_sleeps = 0;
+decltype(&Sleep) g_realSleep = nullptr;
+void WINAPI CountSleep(DWORD milliseconds) {
+    ++g_sleeps;
+    g_realSleep(milliseconds);
+}
+
+TEST_F(CaptureTest, ANotificationInsideStartCaptureEndsTheWaitWithoutAPause) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    g_realSleep = reinterpret_cast<decltype(&Sleep)>(
+        PatchImport(plugin.module, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(&CountSleep)));
+    ASSERT_NE(g_realSleep, nullptr);
+    g_sleeps = 0;
+    DCP_CaptureResult result = Untouched();
+    ASSERT_EQ(plugin.TakePicture(connection, &result), DCP_OK);
+    PatchImport(plugin.module, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(g_realSleep));
+    EXPECT_EQ(g_sleeps, 0);
+    EXPECT_EQ(plugin.FreeFileInfo(result.record), DCP_OK);
 }
 
 TEST_F(CaptureTest, EachCaptureRegistersAfreshAndRemovesNone) {

@@ -99,24 +99,44 @@ TEST_F(CaptureBoundTest, ACameraThatNeverReportsFailsTheCaptureWithTheResultUnto
     EXPECT_EQ(DCP_FreeFileInfo(result.record), DCP_OK);
 }
 
-TEST_F(CaptureBoundTest, ACaptureThatFoundTheFlagSetClearsIt) {
-    NotifyCaptured();
-    SimCam_SetCaptureDelivery(SIM_CAPTURE_NEVER, 0);
+// The flag is cleared at the start of every capture, after its
+// registration: a notification inside StartCapture ends the wait at once,
+// one left over from before the capture does not.
+TEST_F(CaptureBoundTest, ANotificationInsideTheStartEndsTheWaitAndTheFlagIsCleared) {
+    SimCam_SetCaptureDelivery(SIM_CAPTURE_INSIDE_START, 0);
     DCP_CaptureResult result = {};
     ASSERT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_OK);
     EXPECT_EQ(DCP_FreeFileInfo(result.record), DCP_OK);
     EXPECT_FALSE(tessaly::CaptureDone());
-    // Nothing is left to end the next wait early.
-    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
 }
 
-TEST_F(CaptureBoundTest, AFailedStartLeavesTheFlagAsItWas) {
+TEST_F(CaptureBoundTest, AFlagLeftSetBeforeTheCaptureDoesNotEndItsWait) {
+    // A late notification of an earlier capture, and a camera that never
+    // reports this one.
+    NotifyCaptured();
+    SimCam_SetCaptureDelivery(SIM_CAPTURE_NEVER, 0);
+    DCP_FileInfo* const untouched = reinterpret_cast<DCP_FileInfo*>(0x5A5A5A5A);
+    DCP_CaptureResult result = {0, 77, untouched};
+    SimCam_ClearLog();
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(result.record, untouched);
+    EXPECT_FALSE(Logged("GetCapturedPictures("));
+}
+
+TEST_F(CaptureBoundTest, AFailedStartLeavesTheFlagCleared) {
     NotifyCaptured();
     SimCam_FailCall(kOrdinalStartCapture, 1, -1014);
     DCP_CaptureResult result = {};
     EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
-    EXPECT_TRUE(tessaly::CaptureDone());
-    tessaly::ClearCaptureDone();
+    EXPECT_FALSE(tessaly::CaptureDone());
+}
+
+TEST_F(CaptureBoundTest, AFailedPictureQueryAfterTheWaitLeavesTheFlagCleared) {
+    SimCam_SetCaptureDelivery(SIM_CAPTURE_INSIDE_START, 0);
+    SimCam_FailCall(kOrdinalGetCapturedPictures, 1, -1014);
+    DCP_CaptureResult result = {};
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_FALSE(tessaly::CaptureDone());
 }
 
 }  // namespace
