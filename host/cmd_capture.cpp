@@ -1,14 +1,28 @@
 #include "camera_session.h"
 #include "commands.h"
 #include "console_output.h"
+#include "folder_download.h"
+#include "name_pattern.h"
+#include "output_level.h"
+#include "text_encoding.h"
 #include "interruption.h"
 #include "picture_record_owner.h"
 #include "picture_text.h"
 
-int RunCapture(const PluginModule& module, const Args& args) {
+int RunCapture(const PluginModule& module, const CommandLine& line) {
     int count = 1;
+    const Args& args = line.operands;
     if (args.size() > 1 || (args.size() == 1 && (!ParseInt32(args[0], &count) || count < 1)))
         return UsageError("capture takes an optional number of pictures to take (1 or more)");
+    SaveOptions options;
+    options.force = line.Has("--force");
+    options.namePattern = line.Value("--name");
+    const std::string folder = line.Value("--download");
+    std::string error;
+    if ((line.Has("--name") || line.Has("--force")) && !line.Has("--download"))
+        return UsageError("--name and --force go with --download DIR");
+    if (line.Has("--name") && !CheckNamePattern(options.namePattern, &error)) return UsageError(error);
+    if (line.Has("--download") && !MakeFolder(folder)) return kExitFailed;
     CameraSession session(module);
     // List first, so that the new pictures' indices follow the camera's own.
     Listing listing(session, session.OpenAndList());
@@ -17,6 +31,8 @@ int RunCapture(const PluginModule& module, const Args& args) {
 
     // Ctrl+C lets the capture in hand finish (it may wait for the camera)
     // and takes no more.
+    std::vector<PictureRef> taken;
+    bool allTaken = true;
     for (int i = 0; i < count && !Interrupted(); ++i) {
         DCP_CaptureResult result = {};
         const DCP_Status status = module->TakePicture(session.Handle(), &result);
@@ -24,10 +40,23 @@ int RunCapture(const PluginModule& module, const Args& args) {
         *record.Receive() = result.record;
         if (status != DCP_OK) {
             session.Report("the camera did not take the picture", status);
-            return kExitFailed;
+            allTaken = false;
+            break;
         }
-        Out("Took picture %ld:\n", static_cast<long>(result.index));
-        PrintPictureRecord(*record.Get());
+        taken.push_back(PictureRef{result.index, Utf8FromAnsi(record->name)});
+        if (!IsQuiet()) {
+            Out("Took picture %ld:\n", static_cast<long>(result.index));
+            PrintPictureRecord(*record.Get());
+        }
     }
-    return session.Close() ? kExitOk : kExitFailed;
+    // What was taken is downloaded even when a later capture failed.
+    bool allSaved = true;
+    if (line.Has("--download") && !taken.empty() && !Interrupted()) {
+        const SaveReport report = SaveIntoFolder(session, taken, folder, options);
+        PrintSaveSummary(report, taken.size(), folder, options);
+        allSaved = AllDone(report);
+    }
+    if (Interrupted()) return kExitInterrupted;
+    const bool closed = session.Close();
+    return allTaken && allSaved && closed ? kExitOk : kExitFailed;
 }

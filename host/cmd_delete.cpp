@@ -1,26 +1,43 @@
 #include "camera_session.h"
 #include "commands.h"
 #include "console_output.h"
+#include "index_list.h"
 #include "interruption.h"
-#include "picture_text.h"
+#include "output_level.h"
 #include "text_encoding.h"
 
-int RunDelete(const PluginModule& module, const Args& args) {
-    if (args.size() != 1) return UsageError("delete takes one picture index, e.g. 'delete 2'");
-    int index = 0;
-    if (!ParsePictureIndex(args[0], &index)) return kExitUsage;
+int RunDelete(const PluginModule& module, const CommandLine& line) {
+    if (line.operands.size() != 1)
+        return UsageError("delete takes one picture index or list, e.g. 'delete 2' or 'delete 2,4'");
+    std::vector<IndexRange> ranges;
+    std::string error;
+    if (!ParseIndexList(line.operands[0], &ranges, &error)) return UsageError(error);
     CameraSession session(module);
     Listing listing(session, session.OpenAndList());
     if (Interrupted()) return kExitInterrupted;
     if (!listing) return kExitFailed;
-    if (!PictureInListing(index, *listing)) return kExitFailed;
-
-    const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
-    const DCP_Status status = module->DeleteFile(session.Handle(), index);
-    if (status != DCP_OK) {
-        session.Report("cannot delete the picture", status);
+    std::vector<int> indices;
+    if (!IndicesOnCamera(ranges, listing->count, &indices, &error)) {
+        Err("tessaly-host: %s\n", error.c_str());
         return kExitFailed;
     }
-    Out("Deleted picture %d (%s).\n", index, name.c_str());
-    return session.Close() ? kExitOk : kExitFailed;
+    // Indices stay as they are for the length of a connection, deleted
+    // pictures and all, so the order of deletion does not matter. Ctrl+C
+    // lets the deletion in hand finish and starts no other.
+    bool allDeleted = true;
+    for (size_t i = 0; i < indices.size() && !Interrupted(); ++i) {
+        const int index = indices[i];
+        const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
+        const DCP_Status status = module->DeleteFile(session.Handle(), index);
+        if (status != DCP_OK) {
+            Err("tessaly-host: cannot delete picture %d (%s): %s\n", index, name.c_str(),
+                module.Message(status).c_str());
+            allDeleted = false;
+            continue;
+        }
+        if (!IsQuiet()) Out("Deleted picture %d (%s).\n", index, name.c_str());
+    }
+    if (Interrupted()) return kExitInterrupted;
+    const bool closed = session.Close();
+    return allDeleted && closed ? kExitOk : kExitFailed;
 }

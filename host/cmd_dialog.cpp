@@ -109,21 +109,15 @@ const char* StatusName(DCP_Status status) {
 
 }  // namespace
 
-int RunDialog(const PluginModule& module, const Args& args) {
+int RunDialog(const PluginModule& module, const CommandLine& line) {
     int mode = 0;
-    bool haveMode = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--close-after") {
-            int ms = 0;
-            if (i + 1 >= args.size() || !ParseInt32(args[i + 1], &ms) || ms <= 0)
-                return UsageError("--close-after needs a time in milliseconds, e.g. '--close-after 3000'");
-            g_watch.closeAfterMs = static_cast<DWORD>(ms);
-            ++i;
-        } else if (!haveMode && ParseInt32(args[i], &mode)) {
-            haveMode = true;
-        } else {
-            return UsageError("dialog takes [--close-after MS] [MODE], not '" + args[i] + "'");
-        }
+    if (line.operands.size() > 1 || (line.operands.size() == 1 && !ParseInt32(line.operands[0], &mode)))
+        return UsageError("dialog takes [--close-after MS] [MODE], MODE a whole number");
+    if (line.Has("--close-after")) {
+        int ms = 0;
+        if (!ParseInt32(line.Value("--close-after"), &ms) || ms <= 0)
+            return UsageError("--close-after needs a time in milliseconds, e.g. '--close-after 3000'");
+        g_watch.closeAfterMs = static_cast<DWORD>(ms);
     }
 
     DCP_Status status = module->Init(nullptr);

@@ -4,7 +4,8 @@
 #include "console_output.h"
 #include "text_encoding.h"
 
-int RunError(const PluginModule& module, const Args& args) {
+int RunError(const PluginModule& module, const CommandLine& line) {
+    const Args& args = line.operands;
     if (args.size() != 1) return UsageError("error takes one status code, e.g. 'error -1014'");
     int code = 0;
     if (!ParseInt32(args[0], &code)) return UsageError("'" + args[0] + "' is not a status code (a whole number)");

@@ -2,30 +2,66 @@
 #include "commands.h"
 #include "console_output.h"
 #include "destination_file.h"
+#include "folder_download.h"
+#include "index_list.h"
+#include "name_pattern.h"
+#include "output_level.h"
 #include "interruption.h"
 #include "picture_download.h"
 #include "picture_record_owner.h"
 #include "picture_text.h"
 #include "text_encoding.h"
 
-int RunGet(const PluginModule& module, const Args& args) {
-    std::vector<std::string> positional;
-    bool force = false;
-    for (const std::string& arg : args) {
-        if (arg == "--force")
-            force = true;
-        else if (arg.rfind("--", 0) == 0)
-            return UsageError("unknown option '" + arg + "' for get");
-        else
-            positional.push_back(arg);
+// "get N FILE" writes one file; "get LIST DIR" (a range or a list, or one
+// index and a folder that exists) saves into the folder as pull does.
+namespace {
+
+int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ranges, const std::string& folder,
+                  bool force, const std::string& pattern) {
+    if (!MakeFolder(folder)) return kExitFailed;
+    CameraSession session(module);
+    Listing listing(session, session.OpenAndList());
+    if (Interrupted()) return kExitInterrupted;
+    if (!listing) return kExitFailed;
+    std::vector<int> indices;
+    std::string error;
+    if (!IndicesOnCamera(ranges, listing->count, &indices, &error)) {
+        Err("tessaly-host: %s\n", error.c_str());
+        return kExitFailed;
     }
-    if (positional.size() != 2) return UsageError("get takes a picture index and a file name, e.g. 'get 1 out.jpg'");
-    int index = 0;
-    if (!ParsePictureIndex(positional[0], &index)) return kExitUsage;
+    std::vector<PictureRef> pictures;
+    for (int index : indices) pictures.push_back(PictureRef{index, Utf8FromAnsi(listing->entries[index - 1].name)});
+    SaveOptions options;
+    options.force = force;
+    options.namePattern = pattern;
+    const SaveReport report = SaveIntoFolder(session, pictures, folder, options);
+    PrintSaveSummary(report, pictures.size(), folder, options);
+    if (Interrupted()) return kExitInterrupted;
+    const bool closed = session.Close();
+    return AllDone(report) && closed ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int RunGet(const PluginModule& module, const CommandLine& line) {
+    if (line.operands.size() != 2)
+        return UsageError("get takes a picture index and a file name, e.g. 'get 1 out.jpg', or a list and a folder, "
+                          "e.g. 'get 3-7 pictures'");
+    const std::string& target = line.operands[1];
+    std::vector<IndexRange> ranges;
+    std::string error;
+    if (!ParseIndexList(line.operands[0], &ranges, &error)) return UsageError(error);
+    const bool intoFolder = ranges.size() > 1 || ranges[0].first != ranges[0].last || IsFolder(target);
+    const bool force = line.Has("--force");
+    if (line.Has("--name") && !intoFolder)
+        return UsageError("--name names files in a folder; 'get N FILE' names its file itself");
+    if (line.Has("--name") && !CheckNamePattern(line.Value("--name"), &error)) return UsageError(error);
+    if (intoFolder) return GetIntoFolder(module, ranges, target, force, line.Value("--name"));
+    const int index = ranges[0].first;
 
     // Before the camera is asked for anything: a destination that cannot be
     // written is not found out after the whole picture has come over.
-    DestinationFile destination(positional[1]);
+    DestinationFile destination(target);
     std::string why;
     if (destination.Prepare(force, &why) != DestinationFile::Outcome::kDone) {
         Err("tessaly-host: %s\n", why.c_str());
@@ -46,7 +82,7 @@ int RunGet(const PluginModule& module, const Args& args) {
     if (Interrupted()) return kExitInterrupted;
     std::vector<char> data;
     if (status == DCP_OK)
-        status = DownloadPicture(session, index, record->size, name.empty() ? "picture" : name, &data, &what);
+        status = DownloadPicture(session, index, record->size, "", name.empty() ? "picture" : name, &data, &what);
     if (Interrupted()) return kExitInterrupted;
     if (status != DCP_OK) {
         session.Report(what.c_str(), status);
@@ -59,6 +95,7 @@ int RunGet(const PluginModule& module, const Args& args) {
         Err("tessaly-host: %s\n", why.c_str());
         return kExitFailed;
     }
-    Out("Picture %d (%s) written to %s: %zu bytes.\n", index, name.c_str(), destination.Path().c_str(), data.size());
+    if (!IsQuiet())
+        Out("Picture %d (%s) written to %s: %zu bytes.\n", index, name.c_str(), destination.Path().c_str(), data.size());
     return session.Close() ? kExitOk : kExitFailed;
 }

@@ -1,6 +1,10 @@
+#include <cstring>
+
 #include "commands.h"
 #include "console_output.h"
+#include "json_output.h"
 #include "module_search.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -19,11 +23,30 @@ void PrintDescriptor(const char* when, const DCP_PlugInInfo* info) {
         static_cast<long>(model.modelFlags), static_cast<long>(model.reserved));
 }
 
+Json DescriptorJson(const DCP_PlugInInfo* info) {
+    Json models = Json::array();
+    if (info->models != nullptr && info->modelCount > 0) {
+        const DCP_ModelInfo& model = info->models[0];
+        models.push_back({{"id", model.modelId},
+                          {"name", Utf8FromAnsi(std::string(model.name, strnlen(model.name, sizeof model.name)).c_str())},
+                          {"flags", model.modelFlags},
+                          {"reserved", model.reserved}});
+    }
+    return {{"level", info->level},
+            {"name", Utf8FromAnsi(std::string(info->name, strnlen(info->name, sizeof info->name)).c_str())},
+            {"options", info->options},
+            {"modelCount", info->modelCount},
+            {"models", models}};
+}
+
 }  // namespace
 
-int RunInfo(const PluginModule& module, const Args& args) {
+int RunInfo(const PluginModule& module, const CommandLine& line) {
     // "info N" is about a picture; plain "info" about the plug-in.
-    if (!args.empty()) return RunPictureInfo(module, args);
+    if (!line.operands.empty()) return RunPictureInfo(module, line);
+    if (line.Has("--thumbnail") || line.Has("--force"))
+        return UsageError("--thumbnail and --force go with a picture index, e.g. 'info 1 --thumbnail t.bmp'");
+    const bool json = line.Has("--json");
     DCP_PlugInInfo* before = nullptr;
     DCP_Status status = module->GetPlugInInfo(&before);
     if (status != DCP_OK || before == nullptr) {
@@ -31,11 +54,15 @@ int RunInfo(const PluginModule& module, const Args& args) {
         return kExitFailed;
     }
     std::string library, version;
-    Out("Module          %s\n", module.Path().c_str());
-    if (LoadedCameraLibrary(&library, &version))
-        Out("Camera library  %s\n                %s\n", library.c_str(),
-            version.empty() ? "(no version record)" : version.c_str());
-    PrintDescriptor("Before DCP_Init", before);
+    const bool libraryKnown = LoadedCameraLibrary(&library, &version);
+    if (!json) {
+        Out("Module          %s\n", module.Path().c_str());
+        if (libraryKnown)
+            Out("Camera library  %s\n                %s\n", library.c_str(),
+                version.empty() ? "(no version record)" : version.c_str());
+        PrintDescriptor("Before DCP_Init", before);
+    }
+    const Json beforeJson = DescriptorJson(before);
 
     status = module->Init(nullptr);
     if (status != DCP_OK) {
@@ -47,6 +74,16 @@ int RunInfo(const PluginModule& module, const Args& args) {
     if (status != DCP_OK || after == nullptr) {
         Err("tessaly-host: DCP_GetPlugInInfo failed: %s\n", module.Message(status).c_str());
         return kExitFailed;
+    }
+    if (json) {
+        Json document = {{"module", module.Path()}};
+        document["cameraLibrary"] = libraryKnown ? Json(library) : Json(nullptr);
+        document["cameraLibraryVersion"] = libraryKnown && !version.empty() ? Json(version) : Json(nullptr);
+        document["beforeInit"] = beforeJson;
+        document["afterInit"] = DescriptorJson(after);
+        document["sameAddress"] = before == after;
+        PrintJson(document);
+        return kExitOk;
     }
     PrintDescriptor("After DCP_Init", after);
     Out("Descriptor address %s across DCP_Init.\n", before == after ? "unchanged" : "CHANGED");

@@ -1,19 +1,71 @@
+#include <cstdio>
+
 #include "camera_session.h"
 #include "commands.h"
 #include "console_output.h"
 #include "interruption.h"
+#include "json_output.h"
+#include "output_level.h"
+#include "picture_attributes.h"
+#include "picture_record_owner.h"
+#include "picture_text.h"
 #include "text_encoding.h"
 
-int RunList(const PluginModule& module, const Args& args) {
-    if (!args.empty()) return UsageError("list takes no arguments");
+namespace {
+
+// "    1       12305  2001-05-14 09:30:00    640 x 480  " before the name.
+std::string LongColumns(const DCP_FileInfo& record) {
+    const PictureAttributes attributes = ReadAttributes(record);
+    char dimensions[32] = "";
+    if (attributes.stillImage && attributes.width && attributes.height)
+        std::snprintf(dimensions, sizeof dimensions, "%lu x %lu", static_cast<unsigned long>(attributes.width),
+                      static_cast<unsigned long>(attributes.height));
+    char text[96];
+    std::snprintf(text, sizeof text, "%10lu  %-19s%13s  ", static_cast<unsigned long>(record.size),
+                  FormatTime(record.time).c_str(), dimensions);
+    return text;
+}
+
+}  // namespace
+
+int RunList(const PluginModule& module, const CommandLine& line) {
+    if (!line.operands.empty()) return UsageError("list takes no operands, not '" + line.operands[0] + "'");
+    const bool json = line.Has("--json"), detailed = line.Has("--long");
     CameraSession session(module);
     Listing listing(session, session.OpenAndList());
     if (Interrupted()) return kExitInterrupted;
     if (!listing) return kExitFailed;
-    if (listing->count == 0) Out("The camera holds no pictures.\n");
-    for (int32_t i = 0; i < listing->count; ++i) {
-        const DCP_FileInfo& entry = listing->entries[i];
-        Out("%5ld  %s\n", static_cast<long>(listing->indices[i]), Utf8FromAnsi(entry.name).c_str());
+    VerboseLine("DCP_GetDirInfo: %ld pictures", static_cast<long>(listing->count));
+
+    Json pictures = Json::array();
+    bool allRead = true;
+    if (!json && listing->count == 0) Out("The camera holds no pictures.\n");
+    for (int32_t i = 0; i < listing->count && !Interrupted(); ++i) {
+        const int index = listing->indices[i];
+        const std::string name = Utf8FromAnsi(listing->entries[i].name);
+        Json picture = {{"index", index}, {"name", name}};
+        std::string columns;
+        if (detailed) {
+            PictureRecord record(module);
+            const DCP_Status status = module->GetFileInfo(session.Handle(), index, 0, record.Receive());
+            if (status == DCP_OK) {
+                AddRecordFields(*record, &picture);
+                columns = LongColumns(*record);
+            } else {
+                allRead = false;
+                picture["error"] = module.Message(status);
+                Err("tessaly-host: cannot read the information of picture %d (%s): %s\n", index, name.c_str(),
+                    module.Message(status).c_str());
+                columns = std::string(10, ' ') + "  (not read)" + std::string(30, ' ');
+            }
+        }
+        if (json)
+            pictures.push_back(picture);
+        else
+            Out("%5d  %s%s\n", index, columns.c_str(), name.c_str());
     }
-    return session.Close() ? kExitOk : kExitFailed;
+    if (Interrupted()) return kExitInterrupted;
+    if (json) PrintJson(Json{{"count", listing->count}, {"pictures", pictures}});
+    const bool closed = session.Close();
+    return allRead && closed ? kExitOk : kExitFailed;
 }

@@ -3,28 +3,17 @@
 #include "console_output.h"
 #include "destination_file.h"
 #include "interruption.h"
+#include "json_output.h"
 #include "picture_download.h"
 #include "picture_record_owner.h"
 #include "picture_text.h"
 #include "text_encoding.h"
 
-int RunPictureInfo(const PluginModule& module, const Args& args) {
-    std::string indexArg, thumbnailFile;
-    bool force = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--thumbnail") {
-            if (i + 1 >= args.size()) return UsageError("--thumbnail needs a file name");
-            thumbnailFile = args[++i];
-        } else if (args[i] == "--force") {
-            force = true;
-        } else if (args[i].rfind("--", 0) == 0) {
-            return UsageError("unknown option '" + args[i] + "' for info");
-        } else if (indexArg.empty()) {
-            indexArg = args[i];
-        } else {
-            return UsageError("info takes one picture index");
-        }
-    }
+int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
+    if (line.operands.size() != 1) return UsageError("info takes one picture index, e.g. 'info 2'");
+    const std::string indexArg = line.operands[0], thumbnailFile = line.Value("--thumbnail");
+    const bool force = line.Has("--force"), json = line.Has("--json");
+    if (line.Has("--thumbnail") && thumbnailFile.empty()) return UsageError("--thumbnail needs a file name");
 
     int index = 0;
     if (!ParsePictureIndex(indexArg, &index)) return kExitUsage;
@@ -46,13 +35,18 @@ int RunPictureInfo(const PluginModule& module, const Args& args) {
     const DCP_Status status =
         ReadPictureRecord(session, index, !thumbnailFile.empty(), &record, &thumbnailStatus, &what);
     if (Interrupted()) return kExitInterrupted;
-    Out("Picture %d: %s\n", index, Utf8FromAnsi(listing->entries[index - 1].name).c_str());
+    const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
+    if (!json) Out("Picture %d: %s\n", index, name.c_str());
     if (status != DCP_OK) {
         session.Report(what.c_str(), status);
         return kExitFailed;
     }
-    PrintPictureRecord(*record.Get());
+    Json document = {{"index", index}, {"name", name}};
+    AddRecordFields(*record, &document);
+    document["thumbnail"] = record->thumbnail != nullptr;
+    if (!json) PrintPictureRecord(*record.Get());
     if (thumbnailStatus != DCP_OK) {
+        if (json) PrintJson(document);
         session.Report("cannot read the thumbnail", thumbnailStatus);
         return kExitFailed;
     }
@@ -70,7 +64,10 @@ int RunPictureInfo(const PluginModule& module, const Args& args) {
             Err("tessaly-host: %s\n", why.c_str());
             return kExitFailed;
         }
-        Out("Thumbnail written to %s (%zu bytes).\n", thumbnailFile.c_str(), length);
+        document["thumbnailFile"] = destination.Path();
+        document["thumbnailBytes"] = length;
+        if (!json) Out("Thumbnail written to %s (%zu bytes).\n", thumbnailFile.c_str(), length);
     }
+    if (json) PrintJson(document);
     return session.Close() ? kExitOk : kExitFailed;
 }

@@ -1,5 +1,6 @@
-// The host tool's commands. Each takes the loaded module and the arguments
-// after its name, prints what it sees and returns the process exit status.
+// The host tool's commands. Each takes the loaded module and its scanned
+// command line (options and operands), prints what it sees and returns the
+// process exit status.
 #pragma once
 
 #include <string>
@@ -11,10 +12,8 @@
 using Args = std::vector<std::string>;
 
 struct Command {
-    const char* name;
-    const char* usage;    // arguments after the name
-    const char* summary;  // one line for --help
-    int (*run)(const PluginModule& module, const Args& args);
+    CommandSyntax syntax;
+    int (*run)(const PluginModule& module, const CommandLine& line);
 };
 
 // Exit statuses.
@@ -22,16 +21,16 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the plug-in or the camera reported a failure
 constexpr int kExitUsage = 2;   // bad command line
 
-// Prints "tessaly-host: <text>" to stderr and returns kExitUsage.
+// Prints "tessaly-host: <text>" and where to read the usage to stderr, and
+// returns kExitUsage.
 int UsageError(const std::string& text);
 
-
-int RunInfo(const PluginModule& module, const Args& args);
-int RunPictureInfo(const PluginModule& module, const Args& args);
-int RunError(const PluginModule& module, const Args& args);
-int RunList(const PluginModule& module, const Args& args);
-int RunGet(const PluginModule& module, const Args& args);
-int RunDelete(const PluginModule& module, const Args& args);
-int RunCapture(const PluginModule& module, const Args& args);
-int RunPull(const PluginModule& module, const Args& args);
-int RunDialog(const PluginModule& module, const Args& args);
+int RunInfo(const PluginModule& module, const CommandLine& line);
+int RunPictureInfo(const PluginModule& module, const CommandLine& line);
+int RunError(const PluginModule& module, const CommandLine& line);
+int RunList(const PluginModule& module, const CommandLine& line);
+int RunGet(const PluginModule& module, const CommandLine& line);
+int RunDelete(const PluginModule& module, const CommandLine& line);
+int RunCapture(const PluginModule& module, const CommandLine& line);
+int RunPull(const PluginModule& module, const CommandLine& line);
+int RunDialog(const PluginModule& module, const CommandLine& line);

@@ -1,8 +1,6 @@
 // tessaly-host: drives Tessaly.tpx as a host application would.
 #include <windows.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,53 +9,103 @@
 #include "console_output.h"
 #include "interruption.h"
 #include "module_search.h"
+#include "output_level.h"
 #include "text_encoding.h"
 #include "simulated_camera.h"
 
 namespace {
 
-const Command kCommands[] = {
-    {"info", "[N [--thumbnail FILE] [--force]]",
-     "without N: the plug-in descriptor before and after DCP_Init; with N: picture N's size, time and "
-     "attributes, and its thumbnail written to FILE",
+const std::vector<OptionSpec> kGlobalOptions = {
+    {"--module", nullptr, "PATH", "load this module instead of Tessaly.tpx beside this program"},
+    {"--library-dir", nullptr, "DIR",
+     "use the camera library DIGITACAM.dll in DIR (without it: the one beside the module, else the camera "
+     "software's folder)"},
+    {"--camera-dir", nullptr, "DIR", "simulated camera only: serve the image files of DIR as its pictures"},
+    {"--quiet", "-q", nullptr, "no progress, per-picture lines or summaries; what was asked for and errors only"},
+    {"--verbose", "-v", nullptr, "also say each step taken with the plug-in, on stderr"},
+};
+
+const OptionSpec kForce = {"--force", nullptr, nullptr, "replace files that exist"};
+const OptionSpec kJson = {"--json", nullptr, nullptr, "print one JSON document (UTF-8) instead of text"};
+const OptionSpec kName = {"--name", nullptr, "PATTERN",
+                          "file names from a pattern: %Y %m %d %H %M %S (the picture's time), %n %e (its name "
+                          "and extension), %i (its index), %%"};
+
+const std::vector<Command> kCommands = {
+    {{"info", "[N]",
+      "without N: the plug-in descriptor before and after DCP_Init; with N: picture N's size, time and "
+      "attributes",
+      {{"--thumbnail", nullptr, "FILE", "with N: write the camera's thumbnail of picture N to FILE"}, kForce, kJson}},
      RunInfo},
-    {"list", "", "list the pictures on the camera with their indices", RunList},
-    {"get", "N FILE [--force]", "download picture N into FILE, with a progress bar", RunGet},
-    {"pull", "DIR [--thumbnails] [--force]",
-     "download every picture into DIR (created if missing); existing files are kept unless --force", RunPull},
-    {"delete", "N", "delete picture N from the camera", RunDelete},
-    {"capture", "[COUNT]", "make the camera take COUNT new pictures (default 1) and show them", RunCapture},
-    {"error", "CODE", "show the message DCP_GetError gives for a status code", RunError},
-    {"dialog", "[--close-after MS] [MODE]", "show the plug-in dialog over a host window (MODE -2..1, default 0)",
+    {{"list", "", "list the pictures on the camera with their indices",
+      {{"--long", nullptr, nullptr, "also each picture's size, time and attributes"}, kJson}},
+     RunList},
+    {{"get", "N FILE | LIST DIR",
+      "download picture N into FILE, or the pictures of LIST (3-7, 2,4 ...) into the folder DIR",
+      {kForce, kName}},
+     RunGet},
+    {{"pull", "DIR", "download every picture into DIR (created if missing); existing files are kept",
+      {{"--thumbnails", nullptr, nullptr, "also save each thumbnail beside its picture"}, kForce, kName,
+       {"--delete-after", nullptr, nullptr,
+        "delete each picture from the camera once its file is complete and its size checked"},
+       kJson}},
+     RunPull},
+    {{"delete", "LIST", "delete the pictures of LIST (2, 3-7, 2,4 ...) from the camera", {}}, RunDelete},
+    {{"capture", "[COUNT]", "make the camera take COUNT new pictures (default 1) and show them",
+      {{"--download", nullptr, "DIR", "also download the new pictures into DIR"}, kForce, kName}},
+     RunCapture},
+    {{"error", "CODE", "show the message DCP_GetError gives for a status code", {}}, RunError},
+    {{"dialog", "[MODE]", "show the plug-in dialog over a host window (MODE -2..1, default 0)",
+      {{"--close-after", nullptr, "MS", "press OK after MS milliseconds"}}},
      RunDialog},
 };
 
+const char* g_commandName = nullptr;  // for the usage hint
+
+void PrintOptions(void (*print)(const char*, ...), const std::vector<OptionSpec>& options) {
+    for (const OptionSpec& option : options) {
+        std::string head = option.shortName ? std::string(option.shortName) + ", " : std::string();
+        head += option.name;
+        if (option.valueName) head += std::string(" ") + option.valueName;
+        print("  %-28s %s\n", head.c_str(), option.help);
+    }
+}
+
 void PrintHelp(void (*print)(const char*, ...)) {
     print(
-        "Usage: tessaly-host [--module PATH] [--library-dir DIR] [--camera-dir DIR] COMMAND [ARGS...]\n"
-        "\n"
-        "Loads the Tessaly camera plug-in (Tessaly.tpx) as a host application does\n"
-        "and drives it.\n"
-        "\n"
-        "Commands:\n");
+                 "Usage: tessaly-host [OPTIONS] COMMAND [ARGS...]\n"
+                 "\n"
+                 "Loads the Tessaly camera plug-in (Tessaly.tpx) as a host application does\n"
+                 "and drives it.\n"
+                 "\n"
+                 "Commands:\n");
     for (const Command& command : kCommands) {
-        std::string head = std::string(command.name) + (command.usage[0] ? " " : "") + command.usage;
-        print("  %-28s %s\n", head.c_str(), command.summary);
+        const CommandSyntax& syntax = command.syntax;
+        std::string head = std::string(syntax.name) + (syntax.operands[0] ? " " : "") + syntax.operands;
+        print("  %-28s %s\n", head.c_str(), syntax.summary);
     }
+    print("\nOptions (before or after the command):\n");
+    PrintOptions(print, kGlobalOptions);
     print(
-        "\n"
-        "Options:\n"
-        "  --module PATH                load this module instead of Tessaly.tpx beside this program\n"
-        "  --library-dir DIR            use the camera library DIGITACAM.dll in DIR (without it: the one\n"
-        "                               beside the module, else the camera software's folder)\n"
-        "  --camera-dir DIR             simulated camera only: serve the image files of DIR as its pictures\n"
-        "  -h, --help                   show this help\n"
-        "\n"
-        "Picture indices N count from 1, in the order 'list' shows.\n"
-        "'tessaly-host COMMAND --help' shows one command's usage.\n"
-        "\n"
-        "Exit status: 0 success, 1 the plug-in or camera reported a failure, 2 bad usage,\n"
-        "130 interrupted (Ctrl+C).\n");
+                 "  -h, --help                   show this help, or with a command, that command's\n"
+                 "  --                           end of options: what follows are operands\n"
+                 "\n"
+                 "Picture indices count from 1, in the order 'list' shows.\n"
+                 "'tessaly-host COMMAND --help' shows one command's options.\n"
+                 "\n"
+                 "Exit status: 0 success, 1 the plug-in or camera reported a failure, 2 bad usage,\n"
+                 "130 interrupted (Ctrl+C).\n");
+}
+
+void PrintCommandHelp(const CommandSyntax& syntax) {
+    Out("Usage: tessaly-host %s%s%s%s\n  %s\n", syntax.name, syntax.operands[0] ? " " : "", syntax.operands,
+                syntax.options.empty() ? "" : " [OPTIONS]", syntax.summary);
+    if (!syntax.options.empty()) {
+        Out("\nOptions:\n");
+        PrintOptions(Out, syntax.options);
+    }
+    Out("\nAnd those of every command (tessaly-host --help): --module, --library-dir, --camera-dir, --quiet,\n"
+        "--verbose.\n");
 }
 
 std::string DefaultModulePath() {
@@ -71,55 +119,39 @@ std::string DefaultModulePath() {
 }  // namespace
 
 int UsageError(const std::string& text) {
-    Err("tessaly-host: %s\nTry 'tessaly-host --help'.\n", text.c_str());
+    Err("tessaly-host: %s\nTry 'tessaly-host %s%s--help'.\n", text.c_str(), g_commandName ? g_commandName : "",
+        g_commandName ? " " : "");
     return kExitUsage;
 }
 
 namespace {
 
 int Run(const std::vector<std::string>& argv) {
-    const int argc = static_cast<int>(argv.size());
-    std::string modulePath, cameraDir, libraryDir;
-    int i = 0;
-    for (; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            PrintHelp(Out);
-            return kExitOk;
-        }
-        if (arg == "--module") {
-            if (i + 1 >= argc) return UsageError("--module needs a path");
-            modulePath = argv[++i];
-            continue;
-        }
-        if (arg == "--library-dir") {
-            if (i + 1 >= argc) return UsageError("--library-dir needs the folder that holds DIGITACAM.dll");
-            libraryDir = argv[++i];
-            continue;
-        }
-        if (arg == "--camera-dir") {
-            if (i + 1 >= argc) return UsageError("--camera-dir needs a folder of image files");
-            cameraDir = argv[++i];
-            continue;
-        }
-        if (arg.rfind("--", 0) == 0) return UsageError("unknown option '" + arg + "'");
-        break;
+    std::vector<CommandSyntax> syntaxes;
+    for (const Command& command : kCommands) syntaxes.push_back(command.syntax);
+    CommandLine line;
+    std::string error;
+    if (!ScanCommandLine(argv, kGlobalOptions, syntaxes, &line, &error)) {
+        if (line.command != nullptr) g_commandName = line.command->name;
+        return UsageError(error);
     }
-    if (i >= argc) {
-        PrintHelp(Err);
-        return kExitUsage;
+    if (line.command == nullptr) {
+        PrintHelp(line.help ? Out : Err);
+        return line.help ? kExitOk : kExitUsage;
     }
-    const std::string name = argv[i++];
-    const Command* command = nullptr;
-    for (const Command& candidate : kCommands)
-        if (name == candidate.name) command = &candidate;
-    if (command == nullptr) return UsageError("unknown command '" + name + "'");
-
-    Args args(argv.begin() + i, argv.end());
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        Out("Usage: tessaly-host %s %s\n  %s\n", command->name, command->usage, command->summary);
+    g_commandName = line.command->name;
+    if (line.help) {
+        PrintCommandHelp(*line.command);
         return kExitOk;
     }
+    if (line.Has("--quiet") && line.Has("--verbose")) return UsageError("--quiet and --verbose exclude each other");
+    SetOutputLevel(line.Has("--quiet") ? OutputLevel::Quiet
+                                       : line.Has("--verbose") ? OutputLevel::Verbose : OutputLevel::Normal);
+    const Command& command = kCommands[static_cast<size_t>(line.command - syntaxes.data())];
+    const std::string modulePath = line.Value("--module"), libraryDir = line.Value("--library-dir"),
+                      cameraDir = line.Value("--camera-dir");
+    for (const char* option : {"--module", "--library-dir", "--camera-dir"})
+        if (line.Has(option) && line.Value(option).empty()) return UsageError(std::string(option) + " needs a path");
 
     if (!libraryDir.empty()) {
         std::string why;
@@ -136,8 +168,9 @@ int Run(const std::vector<std::string>& argv) {
         return kExitFailed;
     }
     if (!SimulatorSetUp()) return kExitUsage;
+    VerboseLine("loaded %s and its thirteen exports", module.Path().c_str());
     if (!cameraDir.empty() && !LoadSimulatedCamera(cameraDir)) return kExitFailed;
-    const int status = Interrupted() ? kExitInterrupted : command->run(module, args);
+    const int status = Interrupted() ? kExitInterrupted : command.run(module, line);
     // Whatever the command managed before it stopped stays; the status says
     // it did not run to its end.
     if (Interrupted()) {

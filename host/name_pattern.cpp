@@ -1,6 +1,5 @@
 #include "name_pattern.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -71,12 +70,21 @@ std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& pi
     return out;
 }
 
+// Windows compares file names without regard to case, in every script.
+static std::wstring CaseKey(const std::string& utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring key(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &key[0], length);
+        CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    }
+    return key;
+}
+
 std::string UniqueNames::Claim(const std::string& name) {
     std::string candidate = name;
     for (int n = 2;; ++n) {
-        std::string key = candidate;
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (taken_.insert(key).second) return candidate;
+        if (taken_.insert(CaseKey(candidate)).second) return candidate;
         candidate = Stem(name) + "-" + std::to_string(n) + Extension(name);
     }
 }

@@ -27,11 +27,12 @@ bool CheckNamePattern(const std::string& pattern, std::string* error);
 std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& picture);
 
 // Two pictures may come out with one file name: later ones get "-2", "-3" ...
-// before the extension. Names compare without regard to case, as Windows does.
+// before the extension. Names (UTF-8) compare without regard to case, as
+// Windows does.
 class UniqueNames {
 public:
     std::string Claim(const std::string& name);
 
 private:
-    std::set<std::string> taken_;
+    std::set<std::wstring> taken_;
 };

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "interruption.h"
+#include "output_level.h"
 #include "progress_bar.h"
 
 DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withThumbnail, PictureRecord* record,
@@ -10,7 +11,10 @@ DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withT
     *thumbnailStatus = DCP_OK;
     const PluginModule& module = session.Module();
     DCP_Status status = module->GetFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record->Receive());
-    if (status == DCP_OK) return DCP_OK;
+    if (status == DCP_OK) {
+        VerboseLine("DCP_GetFileInfo %d: %lu bytes", index, static_cast<unsigned long>((*record)->size));
+        return DCP_OK;
+    }
     // Only a failed thumbnail hands back a camera-library code, with the rest
     // of the record good. DCP_ERROR may be either; asking without the
     // thumbnail tells them apart.
@@ -31,8 +35,8 @@ DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withT
     return status;
 }
 
-DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t size, const std::string& label,
-                           std::vector<char>* data, std::string* what) {
+DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t size, const std::string& prefix,
+                           const std::string& name, std::vector<char>* data, std::string* what) {
     data->clear();
     try {
         // The plug-in copies exactly the picture's size into our buffer, which
@@ -44,7 +48,7 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t siz
         *what = "not enough memory for a picture of " + std::to_string(size) + " bytes";
         return DCP_ERROR;
     }
-    ProgressBar bar(label);
+    ProgressBar bar(prefix, name, size);
     static char emptyPicture;
     DCP_FileTransfer transfer = {};
     transfer.destination = data->empty() ? &emptyPicture : data->data();
@@ -58,5 +62,6 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t siz
         return status;
     }
     bar.Finish("done");
+    VerboseLine("DCP_GetFile %d: %lu bytes", index, static_cast<unsigned long>(size));
     return DCP_OK;
 }

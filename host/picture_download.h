@@ -16,8 +16,8 @@
 DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withThumbnail, PictureRecord* record,
                              DCP_Status* thumbnailStatus, std::string* what);
 
-// The picture's `size` bytes into `data`; the bar on stderr. On failure the
-// status, `data` empty and `what` says what failed ("interrupted" after
-// Ctrl+C).
-DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t size, const std::string& label,
-                           std::vector<char>* data, std::string* what);
+// The picture's `size` bytes into `data`; the bar on stderr, `prefix`
+// ("[3/41] ") before the `name` it shows. On failure the status, `data`
+// empty and `what` says what failed ("interrupted" after Ctrl+C).
+DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t size, const std::string& prefix,
+                           const std::string& name, std::vector<char>* data, std::string* what);

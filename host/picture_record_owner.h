@@ -27,6 +27,7 @@ public:
     DCP_FileInfo** Receive() { return &record_; }
     DCP_FileInfo* Get() const { return record_; }
     DCP_FileInfo* operator->() const { return record_; }
+    const DCP_FileInfo& operator*() const { return *record_; }
     explicit operator bool() const { return record_ != nullptr; }
 
 private:

@@ -5,6 +5,8 @@
 
 #include "commands.h"
 #include "console_output.h"
+#include "index_list.h"
+#include "picture_attributes.h"
 #include "text_encoding.h"
 
 std::string FormatTime(const FILETIME& time) {
@@ -21,28 +23,22 @@ void PrintPictureRecord(const DCP_FileInfo& record) {
     if (record.name != nullptr) Out("  name        %s\n", Utf8FromAnsi(record.name).c_str());
     Out("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
     Out("  time        %s\n", FormatTime(record.time).c_str());
-    Out("  attributes  0x%08lx 0x%08lx 0x%08lx\n", static_cast<unsigned long>(record.attr1),
-        static_cast<unsigned long>(record.attr2), static_cast<unsigned long>(record.attr3));
+    Out("  attributes  %s\n", DescribeAttributes(record).c_str());
     Out("  thumbnail   %s\n", record.thumbnail ? "yes" : "no");
 }
 
 bool ParsePictureIndex(const std::string& arg, int* index) {
-    if (ParseInt32(arg, index)) return true;
+    if (ParseInt32(arg, index) && *index >= 1) return true;
     UsageError("'" + arg + "' is not a picture index (a whole number from 1)");
     return false;
 }
 
 bool PictureInListing(int index, const DCP_DirInfo& listing) {
-    if (index < 1 || index > listing.count) {
-        if (listing.count == 0)
-            Err("tessaly-host: there is no picture %d: the camera holds no pictures\n", index);
-        else
-            Err("tessaly-host: there is no picture %d: the camera holds pictures 1 to %ld "
-                "(see 'tessaly-host list')\n",
-                index, static_cast<long>(listing.count));
-        return false;
-    }
-    return true;
+    std::vector<int> indices;
+    std::string error;
+    if (IndicesOnCamera({IndexRange{index, index}}, listing.count, &indices, &error)) return true;
+    Err("tessaly-host: %s\n", error.c_str());
+    return false;
 }
 
 size_t ThumbnailLength(const void* block) {

@@ -12,7 +12,8 @@ std::string FormatTime(const FILETIME& time);
 // The record's fields, one per line, indented.
 void PrintPictureRecord(const DCP_FileInfo& record);
 
-// Parses a picture index; a usage error (printed) when it is not a number.
+// Parses a picture index; a usage error (printed) when it is not a whole
+// number from 1.
 bool ParsePictureIndex(const std::string& arg, int* index);
 
 // Whether the listing has picture `index`; prints what to do when not.

@@ -1,12 +1,35 @@
 #include "progress_bar.h"
 
-#include <cstdio>
-
 #include "console_output.h"
 #include "interruption.h"
+#include "output_level.h"
+#include "progress_line.h"
 
-// Redrawing in place only makes sense on a console; into a file or a pipe
-// the bar is written once, when it ends.
+namespace {
+
+// The console window's width for stderr; 0 when stderr is not a console,
+// where the bar is written once, when it ends.
+int StderrColumns() {
+    if (!StderrIsConsole()) return 0;
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 80;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return columns > 1 ? columns : 80;
+}
+
+uint64_t BytesAt(uint64_t total, uint32_t percent) { return total * (percent > 100 ? 100 : percent) / 100; }
+
+// Blanks after the text up to the line's last usable column, so a shorter
+// line leaves nothing of the one before.
+std::string PadToWidth(const std::string& text, int columns) {
+    const size_t have = TextColumns(text), want = static_cast<size_t>(columns - 1);
+    return have >= want ? text : text + std::string(want - have, ' ');
+}
+
+}  // namespace
+
+ProgressBar::ProgressBar(std::string prefix, std::string name, uint64_t totalBytes)
+    : prefix_(std::move(prefix)), name_(std::move(name)), total_(totalBytes), started_(GetTickCount()) {}
 
 int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, uint32_t fullScale) {
     auto* bar = reinterpret_cast<ProgressBar*>(static_cast<uintptr_t>(progressUser));
@@ -18,23 +41,28 @@ int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, u
 }
 
 void ProgressBar::Draw(uint32_t percent) {
-    if (!StderrIsConsole()) return;
-    constexpr int kWidth = 30;
-    const uint32_t shown = percent > 100 ? 100 : percent;
-    const int filled = static_cast<int>(shown * kWidth / 100);
-    char bar[kWidth + 1];
-    for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[kWidth] = '\0';
-    Err("\r%-24.24s [%s] %3u%%", label_.c_str(), bar, static_cast<unsigned>(percent));
-    drawn_ = true;
+    if (IsQuiet()) return;
+    const int columns = StderrColumns();
+    // Redrawn only when there is something new to show: the plug-in may
+    // report one percentage many times over.
+    if (columns == 0 || (percent == drawnPercent_ && columns == drawnWidth_)) return;
+    ProgressFigures figures;
+    figures.total = total_;
+    figures.done = BytesAt(total_, percent);
+    figures.elapsedMs = GetTickCount() - started_;
+    Err("\r%s", PadToWidth(RenderProgressLine(prefix_, name_, figures, columns), columns).c_str());
+    drawnPercent_ = percent;
+    drawnWidth_ = columns;
 }
 
-void ProgressBar::Finish(const char* word) {
-    if (!StderrIsConsole()) {
-        Err("%-24.24s %u%% after %d progress reports, %s\n", label_.c_str(), static_cast<unsigned>(last_.load()),
-            reports_.load(), word);
-        return;
-    }
-    if (!drawn_) Draw(0);
-    Err(" %s\n", word);
+void ProgressBar::Finish(const char* outcome) {
+    if (IsQuiet()) return;
+    const int columns = StderrColumns();
+    ProgressFigures figures;
+    figures.total = total_;
+    figures.done = std::string(outcome) == "done" ? total_ : BytesAt(total_, last_.load());
+    figures.elapsedMs = GetTickCount() - started_;
+    std::string line = RenderFinalLine(prefix_, name_, figures, outcome, columns);
+    if (IsVerbose()) line += " (" + std::to_string(reports_.load()) + " progress reports)";
+    Err("%s%s\n", columns > 0 ? "\r" : "", columns > 0 ? PadToWidth(line, columns).c_str() : line.c_str());
 }

@@ -1,5 +1,10 @@
-// A text progress bar on stderr, fed by the plug-in's percentage reports.
+// One picture's progress on stderr, fed by the plug-in's percentage reports.
+// On a console the line is redrawn in place, fitted to the window's width;
+// elsewhere (a file, a pipe) only the final line is written. Each picture
+// ends with one final line either way; --quiet shows nothing.
 #pragma once
+
+#include <windows.h>
 
 #include <atomic>
 #include <cstdint>
@@ -9,7 +14,9 @@
 
 class ProgressBar {
 public:
-    explicit ProgressBar(std::string label) : label_(std::move(label)) {}
+    // `prefix` ("[3/41] ") stays whole; `name` (UTF-8) is cut in the middle
+    // when the line would not fit. `totalBytes` turns percentages into bytes.
+    ProgressBar(std::string prefix, std::string name, uint64_t totalBytes);
 
     // The host's ProgressFn; progressUser is the ProgressBar's address. The
     // plug-in may call it from the camera library's thread. A nonzero result
@@ -18,13 +25,16 @@ public:
 
     uint32_t UserValue() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 
-    // Ends the bar's line ("done" or the given word).
-    void Finish(const char* word);
+    // Ends the bar with its final line: "done", "failed", "interrupted" ...
+    void Finish(const char* outcome);
 
 private:
     void Draw(uint32_t percent);
-    std::string label_;
+    std::string prefix_, name_;
+    uint64_t total_;
+    DWORD started_;
     std::atomic<int> reports_{0};
     std::atomic<uint32_t> last_{0};
-    bool drawn_ = false;
+    uint32_t drawnPercent_ = UINT32_MAX;
+    int drawnWidth_ = 0;
 };

@@ -174,6 +174,8 @@ TEST(UniqueNamesTest, LaterCollisionsAreNumberedWhateverTheCase) {
     EXPECT_EQ(names.Claim("20010514-0930-2.JPG"), "20010514-0930-2-2.JPG");
     EXPECT_EQ(names.Claim("noextension"), "noextension");
     EXPECT_EQ(names.Claim("noextension"), "noextension-2");
+    EXPECT_EQ(names.Claim("\xc3\x85lesund.jpg"), "\xc3\x85lesund.jpg");      // "Ålesund.jpg"
+    EXPECT_EQ(names.Claim("\xc3\xa5lesund.JPG"), "\xc3\xa5lesund-2.JPG");  // "ålesund.JPG"
 }
 
 // ---- Progress lines -----------------------------------------------------------

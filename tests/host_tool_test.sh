@@ -7,6 +7,7 @@ work="host_tool_work.$$"
 rm -rf "$work"; mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 run() { "$WINE_RUN" "$host" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+stdout_of() { "$WINE_RUN" "$host" "$@" 2>/dev/null; }
 fail=0
 ok() { echo "ok   $1"; }
 bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
@@ -37,7 +38,7 @@ check no-module 1 'cannot load .*there is no such file' -- --module 'C:\\nowhere
 # Pictures on the sample camera.
 check list 0 '^    4  PICT0004\.JPG$' -- list
 check picture-info 0 'time +2001-05-14 09:30:00' -- info 1
-check picture-index-0 1 'there is no picture 0: the camera holds pictures 1 to 4' -- info 0
+check picture-index-0 2 "'0' is not a picture index" -- info 0
 check picture-index-5 1 'there is no picture 5' -- get 5 "$work/x.jpg"
 check picture-index-text 2 "'one' is not a picture index" -- delete one
 check thumbnail 0 'Thumbnail written to' -- info 2 --thumbnail "$work/thumb.bmp"
@@ -81,4 +82,82 @@ check camera-dir-pull 0 '2 of 2 pictures saved' -- --camera-dir "$work/mine" pul
 cmp -s "$work/mine/beach.jpg" "$work/mine-pulled/beach.jpg" && cmp -s "$work/mine/Garden.png" "$work/mine-pulled/Garden.png" \
   && ok camera-dir-byte-identical || bad camera-dir-byte-identical "$(ls -l "$work/mine-pulled")"
 check camera-dir-missing 1 'cannot read the folder' -- --camera-dir "$work/nowhere" list
+# The command line: options before or after the command, "--", numbers that
+# look like options, and help for every command.
+check options-after 0 'written to' -- get 3 "$work/after.jpg" --force
+check options-before 0 'written to' -- --force get 3 "$work/after.jpg"
+check options-equals 0 '4 of 4 pictures saved' -- pull "$work/eq" --name=eq-%i%e
+[ -f "$work/eq/eq-1.JPG" ] && ok options-equals-file || bad options-equals-file "$(ls "$work/eq")"
+check options-end 0 '^-1014: The connection' -- error -- -1014
+check negative-operand 0 '^-3: ' -- error -3
+check negative-index 2 "'-2' is not a picture index" -- delete -2
+check option-of-another-command 2 "unknown option '--long' for get \(it takes --force, --name\)" -- get 1 x --long
+check option-missing-value 2 '--name needs PATTERN' -- pull "$work/x" --name
+check quiet-and-verbose 2 'exclude each other' -- -q -v list
+for command in info list get pull delete capture error dialog; do
+  check "help-$command" 0 "^Usage: tessaly-host $command" -- "$command" --help
+done
+check help-after-operands 0 '^Usage: tessaly-host get' -- get 1 x.jpg -h
+
+# Ranges and lists into a folder; an index past the end names the count.
+check get-range 0 '3 of 3 pictures saved' -- get 2-4 "$work/range"
+[ "$(ls "$work/range" | tr '\n' ' ')" = "PICT0002.JPG PICT0003.JPG PICT0004.JPG " ] && ok get-range-files \
+  || bad get-range-files "$(ls "$work/range")"
+check get-list 0 '2 of 2 pictures saved' -- get 4,1 "$work/list"
+[ "$(ls "$work/list" | tr '\n' ' ')" = "PICT0001.JPG PICT0004.JPG " ] && ok get-list-files || bad get-list-files "$(ls "$work/list")"
+check get-into-existing-folder 0 '1 of 1 pictures saved' -- get 3 "$work/list"
+check get-range-past-end 1 'there is no picture 5: the camera holds pictures 1 to 4' -- get 3-6 "$work/past"
+[ ! -e "$work/past" ] || [ -z "$(ls "$work/past")" ] && ok get-range-past-end-saves-nothing || bad get-range-past-end-saves-nothing
+check get-range-backwards 2 "runs backwards; write it '2-4'" -- get 4-2 "$work/x"
+check delete-list 0 'Deleted picture 2 \(PICT0002\.JPG\)' -- delete 2,4
+check delete-list-past-end 1 'there is no picture 7: the camera holds pictures 1 to 4' -- delete 2,7
+
+# Names from patterns: the camera's own clock (the tool runs away from UTC
+# here), collisions numbered.
+check pattern 0 '4 of 4 pictures saved' -- pull "$work/named" --name '%Y%m%d-%H%M%S-%n%e'
+[ "$(ls "$work/named" | head -1)" = "20010514-093000-PICT0001.JPG" ] && ok pattern-camera-clock \
+  || bad pattern-camera-clock "$(ls "$work/named")"
+check pattern-collisions 0 '4 of 4 pictures saved' -- pull "$work/day" --name 'day-%Y%m%d%e'
+[ "$(ls "$work/day" | tr '\n' ' ')" = "day-20010514-2.JPG day-20010514-3.JPG day-20010514-4.JPG day-20010514.JPG " ] \
+  && ok pattern-collision-files || bad pattern-collision-files "$(ls "$work/day")"
+check pattern-again-skips 0 '0 of 4 pictures saved .*4 skipped' -- pull "$work/day" --name 'day-%Y%m%d%e'
+check pattern-unknown-code 2 "unknown code '%Q'" -- pull "$work/x" --name '%Q'
+
+# Quiet and verbose.
+out=$(run pull "$work/quiet" -q); [ $? -eq 0 ] && [ -z "$out" ] && [ "$(ls "$work/quiet" | wc -l)" = 4 ] \
+  && ok quiet-pull-says-nothing || bad quiet-pull-says-nothing "$out"
+check verbose 0 'DCP_GetFile 3: [0-9]+ bytes' -- --verbose get 3 "$work/verbose.jpg"
+
+# Attributes as what they are; list --long.
+check attributes 0 'attributes +0x00000280 0x000001e0 0x00000001 \(still image, 640 x 480 pixels\)' -- info 1
+check list-long 0 '^    2 +11810  2001-05-14 09:37:00 +640 x 480  PICT0002\.JPG$' -- list --long
+
+# capture --download saves the new pictures.
+check capture-download 0 '2 of 2 pictures saved' -- capture 2 --download "$work/taken" --name 'new-%i%e'
+[ "$(ls "$work/taken" | tr '\n' ' ')" = "new-5.JPG new-6.JPG " ] && ok capture-download-files \
+  || bad capture-download-files "$(ls "$work/taken")"
+
+# --json documents, read by a real JSON parser.
+json_check() {  # json_check NAME PYTHON-ASSERTIONS -- ARGS...  (the document is d)
+  local name="$1" code="$2"; shift 3
+  local why
+  if why=$(stdout_of "$@" | python3 -c "import json,sys; d=json.load(sys.stdin); $code" 2>&1); then ok "$name"
+  else bad "$name" "$why"; fi
+}
+json_check json-list "assert d['count']==4 and [p['name'] for p in d['pictures']]==['PICT0001.JPG','PICT0002.JPG','PICT0003.JPG','PICT0004.JPG']" -- list --json
+json_check json-list-long "p=d['pictures'][0]; assert (p['index'],p['size'],p['time'])==(1,12305,'2001-05-14T09:30:00'), p; assert p['attributes']=={'words':[640,480,1],'kind':'still image','width':640,'height':480}" -- list --long --json
+json_check json-info "assert d['afterInit']['name']=='Digita Supported Camera' and d['sameAddress'] is True" -- info --json
+json_check json-picture "assert (d['index'],d['name'],d['thumbnail'])==(2,'PICT0002.JPG',True) and d['thumbnailBytes']>54" -- info 2 --json --thumbnail "$work/t2.bmp"
+json_check json-pull "assert (d['count'],d['saved'],d['failed'],d['deleted'])==(4,4,0,0); assert [p['status'] for p in d['pictures']]==['saved']*4; assert d['pictures'][3]['file'].endswith('PICT0004.JPG')" -- pull "$work/json" --json
+mkdir -p "$work/mine-utf8"; convert -size 8x8 xc:red "$work/mine-utf8/Ålesund øya.jpg" 2>/dev/null
+json_check json-utf8-name "assert d['pictures'][0]['name']=='\u00c5lesund \u00f8ya.jpg', d" -- --camera-dir "$work/mine-utf8" list --json
+
+# --delete-after: a picture whose file cannot be written stays on the camera;
+# the others go once their files are complete.
+mkdir -p "$work/keep/PICT0002.JPG"   # a folder where the file must go
+json_check delete-after-failing-write "s=[(p['index'],p['status'],p['deleted']) for p in d['pictures']]; assert s==[(1,'saved',True),(2,'failed',False),(3,'saved',True),(4,'saved',True)], s; assert (d['deleted'],d['failed'])==(3,1)" -- pull "$work/keep" --delete-after --force --json
+check delete-after-exit 1 '3 of 4 pictures saved to .*3 deleted from the camera, 1 failed' -- pull "$work/keep" --delete-after --force
+out=$(run --verbose pull "$work/keep" --delete-after --force)
+grep -q 'DCP_DeleteFile 2' <<<"$out" && bad delete-after-keeps-the-picture "$out" || ok delete-after-keeps-the-picture
+[ ! -e "$work/keep/PICT0002.JPG.part" ] && ok delete-after-no-partial-file || bad delete-after-no-partial-file
 exit $fail
