@@ -12,8 +12,8 @@
 #include "picture_text.h"
 #include "text_encoding.h"
 
-// "get N FILE" writes one file; "get LIST DIR" (a range or a list, or one
-// index and a folder that exists) saves into the folder as pull does.
+// "get N FILE" writes one file (never into a folder of that name); "get
+// LIST DIR" (a range or a list) saves into the folder as pull does.
 namespace {
 
 int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ranges, const std::string& folder,
@@ -51,7 +51,7 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
     std::vector<IndexRange> ranges;
     std::string error;
     if (!ParseIndexList(line.operands[0], &ranges, &error)) return UsageError(error);
-    const bool intoFolder = ranges.size() > 1 || ranges[0].first != ranges[0].last || IsFolder(target);
+    const bool intoFolder = ranges.size() > 1 || ranges[0].first != ranges[0].last;
     const bool force = line.Has("--force");
     if (line.Has("--name") && !intoFolder)
         return UsageError("--name names files in a folder; 'get N FILE' names its file itself");

@@ -17,7 +17,8 @@ int StderrColumns() {
     return columns > 1 ? columns : 80;
 }
 
-uint64_t BytesAt(uint64_t total, uint32_t percent) { return total * (percent > 100 ? 100 : percent) / 100; }
+// Rounded up, so that the line shows the very percentage reported.
+uint64_t BytesAt(uint64_t total, uint32_t percent) { return (total * (percent > 100 ? 100 : percent) + 99) / 100; }
 
 // Blanks after the text up to the line's last usable column, so a shorter
 // line leaves nothing of the one before.

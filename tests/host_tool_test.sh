@@ -105,7 +105,7 @@ check get-range 0 '3 of 3 pictures saved' -- get 2-4 "$work/range"
   || bad get-range-files "$(ls "$work/range")"
 check get-list 0 '2 of 2 pictures saved' -- get 4,1 "$work/list"
 [ "$(ls "$work/list" | tr '\n' ' ')" = "PICT0001.JPG PICT0004.JPG " ] && ok get-list-files || bad get-list-files "$(ls "$work/list")"
-check get-into-existing-folder 0 '1 of 1 pictures saved' -- get 3 "$work/list"
+check get-one-range-into-folder 0 '1 of 1 pictures saved' -- get 3-3 "$work/list"
 check get-range-past-end 1 'there is no picture 5: the camera holds pictures 1 to 4' -- get 3-6 "$work/past"
 [ ! -e "$work/past" ] || [ -z "$(ls "$work/past")" ] && ok get-range-past-end-saves-nothing || bad get-range-past-end-saves-nothing
 check get-range-backwards 2 "runs backwards; write it '2-4'" -- get 4-2 "$work/x"
