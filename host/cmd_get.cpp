@@ -51,7 +51,8 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
     std::vector<IndexRange> ranges;
     std::string error;
     if (!ParseIndexList(line.operands[0], &ranges, &error)) return UsageError(error);
-    const bool intoFolder = ranges.size() > 1 || ranges[0].first != ranges[0].last;
+    // Written as a range or a list ("3-3" too): into a folder.
+    const bool intoFolder = line.operands[0].find_first_of(",-", 1) != std::string::npos;
     const bool force = line.Has("--force");
     if (line.Has("--name") && !intoFolder)
         return UsageError("--name names files in a folder; 'get N FILE' names its file itself");
