@@ -181,6 +181,27 @@ int32_t SoakDriver::PickIndex(int32_t count) {
     }
 }
 
+SoakDriver::Target SoakDriver::PickTarget() {
+    Target target;
+    target.which = PickConnection();
+    if (!target.which) return target;
+    const HeldConnection& held = connections_[*target.which];
+    target.handle = held.handle;
+    target.count = static_cast<int32_t>(held.table.size());
+    return target;
+}
+
+template <typename Handle>
+bool SoakDriver::GaveNull(const char* what, std::size_t held, DCP_Status(__stdcall* release)(Handle) DCP_NOEXCEPT_TYPE) {
+    if (held != 0 && !random_.Chance(100)) return false;
+    const std::string step = std::string(what) + "(null)";
+    BeginStep("%s", step.c_str());
+    DCP_Status status = DCP_ERROR;
+    const auto calls = Run([&] { status = release(nullptr); });
+    ExpectRefused(step.c_str(), status, calls);
+    return true;
+}
+
 bool SoakDriver::ValidIndex(const HeldConnection& connection, int32_t index) {
     return index >= 1 && static_cast<std::size_t>(index) <= connection.table.size();
 }
@@ -298,7 +319,7 @@ void SoakDriver::Connect() {
     const bool nullOut = random_.Chance(50);
     const bool sound = !nullParams && !nullOut && params.connectMode >= 0 && params.connectMode <= 2;
     if (sound && initialised_ && connections_.size() >= kMaxConnections)
-        DisconnectAt(random_.Below(static_cast<uint32_t>(connections_.size())));
+        DisconnectAt(PickHeld(connections_));
 
     DCP_Connection handle = Unwritten<DCP_Connection_>();
     BeginStep("DCP_Connect(%s mode %d, %s)", nullParams ? "null" : "params", params.connectMode,
@@ -326,13 +347,7 @@ void SoakDriver::Connect() {
 }
 
 void SoakDriver::Disconnect() {
-    if (connections_.empty() || random_.Chance(100)) {
-        BeginStep("DCP_Disconnect(null)");
-        DCP_Status status = DCP_ERROR;
-        const auto calls = Run([&] { status = plugin_.Disconnect(nullptr); });
-        return ExpectRefused("DCP_Disconnect(null)", status, calls);
-    }
-    DisconnectAt(random_.Below(static_cast<uint32_t>(connections_.size())));
+    if (!GaveNull("DCP_Disconnect", connections_.size(), plugin_.Disconnect)) DisconnectAt(PickHeld(connections_));
 }
 
 void SoakDriver::DisconnectAt(std::size_t which) {
@@ -370,26 +385,25 @@ void SoakDriver::DisconnectAt(std::size_t which) {
 // ---- listing -----------------------------------------------------------------
 
 void SoakDriver::GetDirInfo() {
-    if (listings_.size() >= kMaxListings) FreeListingAt(random_.Below(static_cast<uint32_t>(listings_.size())));
-    const auto which = PickConnection();
+    if (listings_.size() >= kMaxListings) FreeListingAt(PickHeld(listings_));
+    const Target target = PickTarget();
     static const char kRoot[] = "\\";
     const void* dirSpec = random_.Chance(50) ? nullptr
                                              : random_.Pick<const void*>({kRoot, "", reinterpret_cast<const void*>(1),
                                                                           reinterpret_cast<const void*>(0xFFFFFFFFu)});
     const bool nullOut = random_.Chance(50);
-    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
     DCP_DirInfo* listing = Unwritten<DCP_DirInfo>();
-    BeginStep("DCP_GetDirInfo(%s, %p, %s)", Null(handle), dirSpec, nullOut ? "null" : "&listing");
+    BeginStep("DCP_GetDirInfo(%s, %p, %s)", Null(target.handle), dirSpec, nullOut ? "null" : "&listing");
     DCP_Status status = DCP_ERROR;
-    const auto calls = Run([&] { status = plugin_.GetDirInfo(handle, dirSpec, nullOut ? nullptr : &listing); });
+    const auto calls = Run([&] { status = plugin_.GetDirInfo(target.handle, dirSpec, nullOut ? nullptr : &listing); });
     const bool handed = listing != Unwritten<DCP_DirInfo>();
-    if (!which || dirSpec == nullptr || nullOut) {
+    if (!target.which || dirSpec == nullptr || nullOut) {
         ExpectRefused("DCP_GetDirInfo", status, calls);
         if (handed) Problem("a listing handed over with the arguments refused");
         return;
     }
     ExpectAnswered("DCP_GetDirInfo", status, {DCP_OK, DCP_ERROR});
-    HeldConnection& connection = connections_[*which];
+    HeldConnection& connection = connections_[*target.which];
     const LibraryCall* list = FirstCall(calls, "ListPictures");
     if (list == nullptr) Problem("DCP_GetDirInfo did not ask ListPictures");
     if (list != nullptr && list->result != 0) {
@@ -492,13 +506,7 @@ void SoakDriver::HoldListing(DCP_DirInfo* listing) {
 }
 
 void SoakDriver::FreeDirInfo() {
-    if (listings_.empty() || random_.Chance(100)) {
-        BeginStep("DCP_FreeDirInfo(null)");
-        DCP_Status status = DCP_ERROR;
-        const auto calls = Run([&] { status = plugin_.FreeDirInfo(nullptr); });
-        return ExpectRefused("DCP_FreeDirInfo(null)", status, calls);
-    }
-    FreeListingAt(random_.Below(static_cast<uint32_t>(listings_.size())));
+    if (!GaveNull("DCP_FreeDirInfo", listings_.size(), plugin_.FreeDirInfo)) FreeListingAt(PickHeld(listings_));
 }
 
 void SoakDriver::FreeListingAt(std::size_t which) {
@@ -541,26 +549,26 @@ void SoakDriver::FreeListingAt(std::size_t which) {
 // ---- picture information ----------------------------------------------------
 
 void SoakDriver::GetFileInfo() {
-    if (records_.size() >= kMaxRecords) FreeRecordAt(random_.Below(static_cast<uint32_t>(records_.size())));
-    const auto which = PickConnection();
-    const int32_t count = which ? static_cast<int32_t>(connections_[*which].table.size()) : 0;
-    const int32_t index = PickIndex(count);
+    if (records_.size() >= kMaxRecords) FreeRecordAt(PickHeld(records_));
+    const Target target = PickTarget();
+    const int32_t index = PickIndex(target.count);
     const int32_t flags =
         random_.Pick<int32_t>({0, 1, 2, 3, -1, INT32_MIN, INT32_MIN | 1, static_cast<int32_t>(random_.Word())});
     const bool nullOut = random_.Chance(50);
-    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
+
     DCP_FileInfo* record = Unwritten<DCP_FileInfo>();
-    BeginStep("DCP_GetFileInfo(%s, %d, 0x%x, %s) with %d pictures", Null(handle), index, static_cast<unsigned>(flags),
-              nullOut ? "null" : "&record", count);
+    BeginStep("DCP_GetFileInfo(%s, %d, 0x%x, %s) with %d pictures", Null(target.handle), index,
+              static_cast<unsigned>(flags), nullOut ? "null" : "&record", target.count);
     DCP_Status status = DCP_ERROR;
-    const auto calls = Run([&] { status = plugin_.GetFileInfo(handle, index, flags, nullOut ? nullptr : &record); });
+    const auto calls =
+        Run([&] { status = plugin_.GetFileInfo(target.handle, index, flags, nullOut ? nullptr : &record); });
+
     const bool handed = record != Unwritten<DCP_FileInfo>();
-    if (!which || nullOut || !ValidIndex(connections_[*which], index)) {
+    if (!target.which || nullOut || !ValidIndex(connections_[*target.which], index)) {
         ExpectRefused("DCP_GetFileInfo", status, calls);
         if (handed) Problem("a record handed over with the arguments refused");
         return;
     }
-    const HeldConnection& connection = connections_[*which];
     if (status == DCP_BAD_PARAM)
         Problem("DCP_GetFileInfo: DCP_BAD_PARAM for sound arguments%s",
                 handed ? ", with a record handed over that a host would never release" : "");
@@ -573,51 +581,60 @@ void SoakDriver::GetFileInfo() {
     if (record == nullptr) return Problem("a null record handed over");
     if (!spy_.IsLive(record) || BlockSize(record) != sizeof(DCP_FileInfo))
         Problem("the record is no live %zu-byte block", sizeof(DCP_FileInfo));
+    CheckFileInfo(connections_[*target.which], index, flags, status, *record, calls);
+    if (record->thumbnail != nullptr) HoldThumbnail(record->thumbnail);
+    HoldRecord(record);
+}
 
+void SoakDriver::CheckFileInfo(const HeldConnection& connection, int32_t index, int32_t flags, DCP_Status status,
+                               const DCP_FileInfo& record, const std::vector<LibraryCall>& calls) {
     const LibraryCall* info = FirstCall(calls, "GetPictureInfo");
     const LibraryCall* read = FirstCall(calls, "ReadPictureData");
-    const bool wantsThumbnail = (flags & DCP_FLAG_THUMBNAIL) != 0;
     ExpectPicture("GetPictureInfo", connection, index, info);
     if (info == nullptr) {
         // Only a scratch record the allocator could not supply keeps the camera unasked.
         if (!allocationFailed_) Problem("no GetPictureInfo call");
-        if (status != DCP_ERROR || !IsAllZero(*record)) Problem("no information, yet status %d", status);
-    } else if (info->result != 0) {
-        if (status != DCP_ERROR) Problem("GetPictureInfo failed with %d; status %d", info->result, status);
-        if (!IsAllZero(*record)) Problem("the record is not all zero after a failed GetPictureInfo");
-        if (read != nullptr) Problem("the thumbnail was read although the information failed");
-    } else {
-        const std::string fault = FilledRecordFault(*record, false, wantsThumbnail && read && read->result == 0);
-        if (!fault.empty()) Problem("the information record: %s", fault.c_str());
-        const KnownPicture* known = camera_.Find(info->Arg(1));
-        if (known != nullptr && known->valuesKnown) {
-            const std::string wrong = CameraValuesFault(*record, known->values);
-            if (!wrong.empty()) Problem("the record of picture %u: %s", info->Arg(1), wrong.c_str());
-        }
-        if (!wantsThumbnail) {
-            if (read != nullptr) Problem("a thumbnail read for flags 0x%x", static_cast<unsigned>(flags));
-            if (status != DCP_OK) Problem("status %d for a filled record without thumbnail", status);
-        } else if (read == nullptr) {
-            Problem("no thumbnail read for flags 0x%x", static_cast<unsigned>(flags));
-        } else {
-            if (read->Arg(2) != static_cast<uint32_t>(DATA_THUMBNAIL) || read->Arg(1) != info->Arg(1))
-                Problem("the thumbnail read for picture %u with selector %u", read->Arg(1), read->Arg(2));
-            if (read->result == 0) {
-                if (status != DCP_OK) Problem("the thumbnail came; status %d", status);
-                if (record->thumbnail == nullptr) Problem("the thumbnail the library gave is not in the record");
-            } else {
-                if (record->thumbnail != nullptr) Problem("a thumbnail after a failed read");
-                // The library's own code reaches the host, unless it would
-                // read as a refusal of the arguments (no record handed over).
-                const DCP_Status expected = read->result == DCP_BAD_PARAM ? DCP_ERROR : read->result;
-                if (status != expected)
-                    Problem("the thumbnail read failed with %d; status %d, expected %d", read->result, status,
-                            expected);
-            }
-        }
+        if (status != DCP_ERROR || !IsAllZero(record)) Problem("no information, yet status %d", status);
+        return;
     }
-    if (record->thumbnail != nullptr) HoldThumbnail(record->thumbnail);
-    HoldRecord(record);
+    if (info->result != 0) {
+        if (status != DCP_ERROR) Problem("GetPictureInfo failed with %d; status %d", info->result, status);
+        if (!IsAllZero(record)) Problem("the record is not all zero after a failed GetPictureInfo");
+        if (read != nullptr) Problem("the thumbnail was read although the information failed");
+        return;
+    }
+    const bool wantsThumbnail = (flags & DCP_FLAG_THUMBNAIL) != 0;
+    const std::string fault = FilledRecordFault(record, false, wantsThumbnail && read && read->result == 0);
+    if (!fault.empty()) Problem("the information record: %s", fault.c_str());
+    const KnownPicture* known = camera_.Find(info->Arg(1));
+    if (known != nullptr && known->valuesKnown) {
+        const std::string wrong = CameraValuesFault(record, known->values);
+        if (!wrong.empty()) Problem("the record of picture %u: %s", info->Arg(1), wrong.c_str());
+    }
+    if (!wantsThumbnail) {
+        if (read != nullptr) Problem("a thumbnail read for flags 0x%x", static_cast<unsigned>(flags));
+        if (status != DCP_OK) Problem("status %d for a filled record without thumbnail", status);
+        return;
+    }
+    if (read == nullptr) return Problem("no thumbnail read for flags 0x%x", static_cast<unsigned>(flags));
+    CheckThumbnailRead(*info, *read, status, record);
+}
+
+void SoakDriver::CheckThumbnailRead(const LibraryCall& info, const LibraryCall& read, DCP_Status status,
+                                    const DCP_FileInfo& record) {
+    if (read.Arg(2) != static_cast<uint32_t>(DATA_THUMBNAIL) || read.Arg(1) != info.Arg(1))
+        Problem("the thumbnail read for picture %u with selector %u", read.Arg(1), read.Arg(2));
+    if (read.result == 0) {
+        if (status != DCP_OK) Problem("the thumbnail came; status %d", status);
+        if (record.thumbnail == nullptr) Problem("the thumbnail the library gave is not in the record");
+        return;
+    }
+    if (record.thumbnail != nullptr) Problem("a thumbnail after a failed read");
+    // The library's own code reaches the host, unless it would read as a
+    // refusal of the arguments (no record handed over).
+    const DCP_Status expected = read.result == DCP_BAD_PARAM ? DCP_ERROR : read.result;
+    if (status != expected)
+        Problem("the thumbnail read failed with %d; status %d, expected %d", read.result, status, expected);
 }
 
 void SoakDriver::HoldRecord(DCP_FileInfo* record) {
@@ -640,13 +657,7 @@ void SoakDriver::ReleaseThumbnail() {
 }
 
 void SoakDriver::FreeFileInfo() {
-    if (records_.empty() || random_.Chance(100)) {
-        BeginStep("DCP_FreeFileInfo(null)");
-        DCP_Status status = DCP_ERROR;
-        const auto calls = Run([&] { status = plugin_.FreeFileInfo(nullptr); });
-        return ExpectRefused("DCP_FreeFileInfo(null)", status, calls);
-    }
-    FreeRecordAt(random_.Below(static_cast<uint32_t>(records_.size())));
+    if (!GaveNull("DCP_FreeFileInfo", records_.size(), plugin_.FreeFileInfo)) FreeRecordAt(PickHeld(records_));
 }
 
 void SoakDriver::FreeRecordAt(std::size_t which) {
@@ -673,97 +684,137 @@ void SoakDriver::FreeRecordAt(std::size_t which) {
 
 // ---- download ----------------------------------------------------------------
 
-void SoakDriver::GetFile() {
-    const auto which = PickConnection();
-    const int32_t count = which ? static_cast<int32_t>(connections_[*which].table.size()) : 0;
-    const int32_t index = PickIndex(count);
-    const bool nullTransfer = random_.Chance(50);
-    const bool nullDestination = random_.Chance(50);
-    const uint32_t kind = random_.Below(10);  // 0-2 no progress function, 3-7 going on, 8-9 stopping
+SoakDriver::Download SoakDriver::ChooseDownload() {
+    Download download;
+    download.target = PickTarget();
+    download.index = PickIndex(download.target.count);
+    download.nullTransfer = random_.Chance(50);
+    download.nullDestination = random_.Chance(50);
+    download.kind = random_.Below(10);
+    return download;
+}
+
+bool SoakDriver::Download::Refused(const std::vector<HeldConnection>& connections) const {
+    return !target.which || nullTransfer || nullDestination || !ValidIndex(connections[*target.which], index);
+}
+
+DCP_Status SoakDriver::CallGetFile(const Download& download, std::vector<LibraryCall>* calls,
+                                   std::vector<LibraryCall>* log, bool* hadProgressFn) {
     DCP_FileTransfer& transfer = transfer_;
-    transfer = {kUntouchedWord, nullDestination ? nullptr : destination_.data(), kind < 3 ? nullptr : &WatchProgress,
-                random_.Word()};
+    transfer = {kUntouchedWord, download.nullDestination ? nullptr : destination_.data(),
+                download.HasProgressFn() ? &WatchProgress : nullptr, random_.Word()};
     g_progress.user = transfer.progressUser;
-    g_progress.answer = kind >= 8 ? random_.Pick<int32_t>({1, -1, DCP_ERROR, static_cast<int32_t>(random_.Word() | 1)})
-                                  : 0;
+    g_progress.answer = download.Stops()
+                            ? random_.Pick<int32_t>({1, -1, DCP_ERROR, static_cast<int32_t>(random_.Word() | 1)})
+                            : 0;
     g_progress.calls = 0;
     uint32_t percent = 0;
     g_progress.percent = misbehaviour_.OverriddenPercent(&percent) ? static_cast<int64_t>(percent) : -1;
     g_progress.atMostFull = !misbehaviour_.ProgressOverridden();
     std::fill(destination_.begin(), destination_.end(), kUntouched);
 
-    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
-    BeginStep("DCP_GetFile(%s, %d, %s destination %s progress %s) with %d pictures", Null(handle), index,
-              nullTransfer ? "null" : "transfer", Null(transfer.destination),
-              kind < 3 ? "none" : kind < 8 ? "going on" : "stopping", count);
+    BeginStep("DCP_GetFile(%s, %d, %s destination %s progress %s) with %d pictures", Null(download.target.handle),
+              download.index, download.nullTransfer ? "null" : "transfer", Null(transfer.destination),
+              !download.HasProgressFn() ? "none" : download.Stops() ? "stopping" : "going on", download.target.count);
     DCP_Status status = DCP_ERROR;
-    std::vector<LibraryCall> log;
     g_progress.active = true;
-    const auto calls = Run([&] { status = plugin_.GetFile(handle, index, nullTransfer ? nullptr : &transfer); }, &log);
+    *calls = Run(
+        [&] {
+            status = plugin_.GetFile(download.target.handle, download.index, download.nullTransfer ? nullptr : &transfer);
+        },
+        log);
     g_progress.active = false;
-    const bool hadProgressFn = transfer.progressFn != nullptr;
+    *hadProgressFn = transfer.progressFn != nullptr;
     if (transfer.reserved != kUntouchedWord) Problem("the transfer record was written");
     transfer = {0, nullptr, &FinishedProgress, 0xDEADDEADu};
+    return status;
+}
 
-    // A removal the library refused leaves its registration; one never asked for is the plug-in's.
+void SoakDriver::GetFile() {
+    const Download download = ChooseDownload();
+    std::vector<LibraryCall> calls;
+    std::vector<LibraryCall> log;
+    bool hadProgressFn = false;
+    const DCP_Status status = CallGetFile(download, &calls, &log, &hadProgressFn);
+
+    CheckProgressRegistrationGone(calls);
+    std::size_t extent = 0;  // bytes of the destination the plug-in may have written
+    if (download.Refused(connections_)) {
+        ExpectRefused("DCP_GetFile", status, calls);
+    } else {
+        ExpectAnswered("DCP_GetFile", status, {DCP_OK, DCP_ERROR});
+        extent = CheckRead(connections_[*download.target.which], download.index, status, calls);
+    }
+    CheckDestinationBeyond(extent);
+    CheckProgressReports(hadProgressFn, calls, log);
+}
+
+// A removal the library refused leaves its registration; one never asked
+// for is the plug-in's.
+void SoakDriver::CheckProgressRegistrationGone(const std::vector<LibraryCall>& calls) {
     const LibraryCall* made = FirstCall(calls, "RegisterNotification");
     const LibraryCall* removed = FirstCall(calls, "UnregisterNotification");
     if (SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS) != 0 && made != nullptr && made->result == 0 &&
         (removed == nullptr || removed->result == 0))
         Problem("a progress registration is left behind after DCP_GetFile");
-    std::size_t extent = 0;  // bytes of the destination the plug-in may have written
-    if (!which || nullTransfer || nullDestination || !ValidIndex(connections_[*which], index)) {
-        ExpectRefused("DCP_GetFile", status, calls);
-    } else {
-        ExpectAnswered("DCP_GetFile", status, {DCP_OK, DCP_ERROR});
-        const HeldConnection& connection = connections_[*which];
-        const LibraryCall* registration = FirstCall(calls, "RegisterNotification");
-        const LibraryCall* read = FirstCall(calls, "ReadPictureData");
-        const LibraryCall* removal = FirstCall(calls, "UnregisterNotification");
-        if (registration == nullptr || registration->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_PROGRESS) ||
-            registration->args.size() < 3 || registration->args[2] != "user") {
-            Problem("no progress registration with the transfer record as user value");
-        } else if (registration->result != 0) {
-            if (status != DCP_ERROR) Problem("the registration failed with %d; status %d", registration->result, status);
-            if (read != nullptr) Problem("the picture was read although the registration failed");
-        } else if (read == nullptr) {
-            Problem("no ReadPictureData call");
-        } else {
-            ExpectPicture("ReadPictureData", connection, index, read);
-            if (read->Arg(2) != static_cast<uint32_t>(DATA_IMAGE)) Problem("the read used selector %u", read->Arg(2));
-            if (removal == nullptr || removal->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_PROGRESS))
-                Problem("the progress registration was not removed");
-            if (read->result != 0) {
-                if (status != DCP_ERROR) Problem("the read failed with %d; status %d", read->result, status);
-            } else {
-                if (status != DCP_OK) Problem("the read succeeded; status %d", status);
-                const KnownPicture* known = camera_.Find(read->Arg(1));
-                const int32_t reported = misbehaviour_.DataSizeOverride();
-                extent = reported >= 0 ? static_cast<std::size_t>(reported)
-                         : known != nullptr && known->imageSize >= 0 ? static_cast<std::size_t>(known->imageSize)
-                                                                     : kDestinationBytes;
-                if (status == DCP_OK && known != nullptr && known->valuesKnown) {
-                    // The picture's bytes, then the zeros of a block larger than the picture.
-                    const std::size_t own = std::min(extent, known->image.size());
-                    if (own > 0 && std::memcmp(destination_.data(), known->image.data(), own) != 0)
-                        Problem("the destination does not hold the picture's %zu bytes", own);
-                    for (std::size_t i = own; i < extent; ++i)
-                        if (destination_[i] != 0) {
-                            Problem("byte %zu of the destination is not the block's", i);
-                            break;
-                        }
-                }
-            }
-        }
-    }
-    for (std::size_t i = extent; i < destination_.size(); ++i)
-        if (destination_[i] != kUntouched) {
-            Problem("byte %zu of the destination written, beyond the %zu the read delivered", i, extent);
-            break;
-        }
+}
 
-    // Every answered progress query makes one host report; a failed query's
-    // code, or the host's answer, goes back to the library.
+std::size_t SoakDriver::CheckRead(const HeldConnection& connection, int32_t index, DCP_Status status,
+                                  const std::vector<LibraryCall>& calls) {
+    const LibraryCall* registration = FirstCall(calls, "RegisterNotification");
+    const LibraryCall* read = FirstCall(calls, "ReadPictureData");
+    const LibraryCall* removal = FirstCall(calls, "UnregisterNotification");
+    if (registration == nullptr || registration->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_PROGRESS) ||
+        registration->args.size() < 3 || registration->args[2] != "user") {
+        Problem("no progress registration with the transfer record as user value");
+        return 0;
+    }
+    if (registration->result != 0) {
+        if (status != DCP_ERROR) Problem("the registration failed with %d; status %d", registration->result, status);
+        if (read != nullptr) Problem("the picture was read although the registration failed");
+        return 0;
+    }
+    if (read == nullptr) {
+        Problem("no ReadPictureData call");
+        return 0;
+    }
+    ExpectPicture("ReadPictureData", connection, index, read);
+    if (read->Arg(2) != static_cast<uint32_t>(DATA_IMAGE)) Problem("the read used selector %u", read->Arg(2));
+    if (removal == nullptr || removal->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_PROGRESS))
+        Problem("the progress registration was not removed");
+    if (read->result != 0) {
+        if (status != DCP_ERROR) Problem("the read failed with %d; status %d", read->result, status);
+        return 0;
+    }
+    if (status != DCP_OK) Problem("the read succeeded; status %d", status);
+    const KnownPicture* known = camera_.Find(read->Arg(1));
+    const int32_t reported = misbehaviour_.DataSizeOverride();
+    const std::size_t extent = reported >= 0                                   ? static_cast<std::size_t>(reported)
+                               : known != nullptr && known->imageSize >= 0 ? static_cast<std::size_t>(known->imageSize)
+                                                                           : kDestinationBytes;
+    if (status == DCP_OK && known != nullptr && known->valuesKnown) CheckDelivered(*known, extent);
+    return extent;
+}
+
+// The picture's bytes, then the zeros of a block larger than the picture.
+void SoakDriver::CheckDelivered(const KnownPicture& known, std::size_t extent) {
+    const std::size_t own = std::min(extent, known.image.size());
+    if (own > 0 && std::memcmp(destination_.data(), known.image.data(), own) != 0)
+        Problem("the destination does not hold the picture's %zu bytes", own);
+    for (std::size_t i = own; i < extent; ++i)
+        if (destination_[i] != 0) return Problem("byte %zu of the destination is not the block's", i);
+}
+
+void SoakDriver::CheckDestinationBeyond(std::size_t extent) {
+    for (std::size_t i = extent; i < destination_.size(); ++i)
+        if (destination_[i] != kUntouched)
+            return Problem("byte %zu of the destination written, beyond the %zu the read delivered", i, extent);
+}
+
+// Every answered progress query makes one host report; a failed query's
+// code, or the host's answer, goes back to the library.
+void SoakDriver::CheckProgressReports(bool hadProgressFn, const std::vector<LibraryCall>& calls,
+                                      const std::vector<LibraryCall>& log) {
     std::map<uint32_t, int32_t> queries;
     for (const LibraryCall* query : AllCalls(calls, "GetTransferProgress")) queries[query->Arg(0)] = query->result;
     uint32_t answered = 0;
@@ -777,8 +828,8 @@ void SoakDriver::GetFile() {
         const auto query = queries.find(line.Arg(1));
         const int32_t expected = query == queries.end() ? line.result
                                  : query->second != 0   ? query->second
-                                 : hadProgressFn ? g_progress.answer.load()
-                                                                  : 0;
+                                 : hadProgressFn        ? g_progress.answer.load()
+                                                        : 0;
         if (query == queries.end()) Problem("a progress notification the plug-in never asked about");
         if (line.result != expected)
             Problem("a progress notification answered %d, expected %d", line.result, expected);
@@ -788,51 +839,41 @@ void SoakDriver::GetFile() {
 // ---- deletion and capture ------------------------------------------------------
 
 void SoakDriver::DeleteFile() {
-    const auto which = PickConnection();
-    const int32_t count = which ? static_cast<int32_t>(connections_[*which].table.size()) : 0;
-    const int32_t index = PickIndex(count);
-    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
-    BeginStep("DCP_DeleteFile(%s, %d) with %d pictures", Null(handle), index, count);
+    const Target target = PickTarget();
+    const int32_t index = PickIndex(target.count);
+    BeginStep("DCP_DeleteFile(%s, %d) with %d pictures", Null(target.handle), index, target.count);
     DCP_Status status = DCP_ERROR;
-    const auto calls = Run([&] { status = plugin_.DeleteFile(handle, index); });
-    if (!which || !ValidIndex(connections_[*which], index)) return ExpectRefused("DCP_DeleteFile", status, calls);
+    const auto calls = Run([&] { status = plugin_.DeleteFile(target.handle, index); });
+    if (!target.which || !ValidIndex(connections_[*target.which], index))
+        return ExpectRefused("DCP_DeleteFile", status, calls);
     ExpectAnswered("DCP_DeleteFile", status, {DCP_OK, DCP_ERROR});
     const LibraryCall* deletion = FirstCall(calls, "DeletePicture");
     if (deletion == nullptr) return Problem("no DeletePicture call");
-    ExpectPicture("DeletePicture", connections_[*which], index, deletion);
+    ExpectPicture("DeletePicture", connections_[*target.which], index, deletion);
     if (status != (deletion->result == 0 ? DCP_OK : DCP_ERROR))
         Problem("DeletePicture answered %d; status %d", deletion->result, status);
     // The table stays as it is whatever the outcome: the model keeps it.
 }
 
 void SoakDriver::TakePicture() {
-    if (records_.size() >= kMaxRecords) FreeRecordAt(random_.Below(static_cast<uint32_t>(records_.size())));
-    const auto which = PickConnection();
+    if (records_.size() >= kMaxRecords) FreeRecordAt(PickHeld(records_));
+    const Target target = PickTarget();
     const bool nullResult = random_.Chance(50);
     DCP_CaptureResult result = {kUntouchedWord, kUntouchedIndex, Unwritten<DCP_FileInfo>()};
-    if (which && !nullResult) misbehaviour_.EnsureCaptureCompletes();
-    const int32_t count = which ? static_cast<int32_t>(connections_[*which].table.size()) : 0;
-    DCP_Connection handle = which ? connections_[*which].handle : nullptr;
-    BeginStep("DCP_TakePicture(%s, %s) with %d pictures", Null(handle), nullResult ? "null" : "&result", count);
+    if (target.which && !nullResult) misbehaviour_.EnsureCaptureCompletes();
+    BeginStep("DCP_TakePicture(%s, %s) with %d pictures", Null(target.handle), nullResult ? "null" : "&result",
+              target.count);
     DCP_Status status = DCP_ERROR;
-    const auto calls = Run([&] { status = plugin_.TakePicture(handle, nullResult ? nullptr : &result); });
-    if (!which || nullResult) {
+    const auto calls = Run([&] { status = plugin_.TakePicture(target.handle, nullResult ? nullptr : &result); });
+    if (!target.which || nullResult) {
         ExpectRefused("DCP_TakePicture", status, calls);
         if (result.index != kUntouchedIndex || result.record != Unwritten<DCP_FileInfo>())
             Problem("the result record written with the arguments refused");
         return;
     }
     ExpectAnswered("DCP_TakePicture", status, {DCP_OK, DCP_ERROR});
-    HeldConnection& connection = connections_[*which];
     if (result.reserved != kUntouchedWord) Problem("the result's reserved word was written");
-    const LibraryCall* registration = FirstCall(calls, "RegisterNotification");
-    if (registration == nullptr || registration->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_CAPTURED) ||
-        registration->args.size() < 3 || registration->args[2] != "null")
-        Problem("no capture registration with a null user value");
-    const LibraryCall* start = FirstCall(calls, "StartCapture");
-    if (start != nullptr && (start->args.size() != 5 || start->Arg(1) != 0 || start->Arg(2) != 0 ||
-                             start->Arg(3) != 0 || start->Arg(4) != 1))
-        Problem("StartCapture was not given the words 0, 0, 0, 1");
+    CheckCaptureStart(calls);
 
     if (result.record == Unwritten<DCP_FileInfo>()) {
         if (result.index != kUntouchedIndex) Problem("the index was written without a record");
@@ -843,7 +884,24 @@ void SoakDriver::TakePicture() {
     if (record == nullptr) return Problem("a null record handed over");
     if (!spy_.IsLive(record) || BlockSize(record) != sizeof(DCP_FileInfo))
         Problem("the record is no live %zu-byte block", sizeof(DCP_FileInfo));
-    if (result.index != count + 1) Problem("index %d for a table of %d", result.index, count);
+    if (result.index != target.count + 1) Problem("index %d for a table of %d", result.index, target.count);
+    CheckCaptureRecord(connections_[*target.which], status, record, calls);
+    HoldRecord(record);
+}
+
+void SoakDriver::CheckCaptureStart(const std::vector<LibraryCall>& calls) {
+    const LibraryCall* registration = FirstCall(calls, "RegisterNotification");
+    if (registration == nullptr || registration->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_CAPTURED) ||
+        registration->args.size() < 3 || registration->args[2] != "null")
+        Problem("no capture registration with a null user value");
+    const LibraryCall* start = FirstCall(calls, "StartCapture");
+    if (start != nullptr && (start->args.size() != 5 || start->Arg(1) != 0 || start->Arg(2) != 0 ||
+                             start->Arg(3) != 0 || start->Arg(4) != 1))
+        Problem("StartCapture was not given the words 0, 0, 0, 1");
+}
+
+void SoakDriver::CheckCaptureRecord(HeldConnection& connection, DCP_Status status, const DCP_FileInfo* record,
+                                    const std::vector<LibraryCall>& calls) {
     const LibraryCall* captured = FirstCall(calls, "GetCapturedPictures");
     if (captured == nullptr || captured->result != 0)
         Problem("a record handed over without a successful GetCapturedPictures");
@@ -880,17 +938,16 @@ void SoakDriver::TakePicture() {
         if (!constructed && !namedOnly && !complete)
             Problem("a failed capture's record is neither as constructed, nor named only, nor complete");
     }
-    HoldRecord(record);
 }
 
 // ---- the end -------------------------------------------------------------------
 
 void SoakDriver::Finish() {
     misbehaviour_.Calm();
-    while (!records_.empty()) FreeRecordAt(random_.Below(static_cast<uint32_t>(records_.size())));
-    while (!listings_.empty()) FreeListingAt(random_.Below(static_cast<uint32_t>(listings_.size())));
+    while (!records_.empty()) FreeRecordAt(PickHeld(records_));
+    while (!listings_.empty()) FreeListingAt(PickHeld(listings_));
     while (!thumbnails_.empty()) ReleaseThumbnail();
-    while (!connections_.empty()) DisconnectAt(random_.Below(static_cast<uint32_t>(connections_.size())));
+    while (!connections_.empty()) DisconnectAt(PickHeld(connections_));
     SimCam_WaitIdle();
 
     BeginStep("the end: every block handed over given back");

@@ -85,10 +85,40 @@ private:
     template <typename Call>
     std::vector<LibraryCall> Run(Call call, std::vector<LibraryCall>* log = nullptr);
 
+    // The connection a call names: one the host holds, with the size of its
+    // table as the host knows it, or none (a null handle).
+    struct Target {
+        std::optional<std::size_t> which;  // index into connections_
+        DCP_Connection handle = nullptr;
+        int32_t count = 0;
+    };
+    // One download's arguments.
+    struct Download {
+        Target target;
+        int32_t index = 0;
+        bool nullTransfer = false;
+        bool nullDestination = false;
+        uint32_t kind = 0;  // 0-2 no progress function, 3-7 one that goes on, 8-9 one that stops
+
+        bool HasProgressFn() const { return kind >= 3; }
+        bool Stops() const { return kind >= 8; }
+        bool Refused(const std::vector<HeldConnection>& connections) const;
+    };
+
     // A held connection (index into connections_), or none for a null handle.
     std::optional<std::size_t> PickConnection();
+    Target PickTarget();
     int32_t PickIndex(int32_t count);
     static bool ValidIndex(const HeldConnection& connection, int32_t index);
+    // One of the things the host holds, at random.
+    template <typename Held>
+    std::size_t PickHeld(const std::vector<Held>& held) {
+        return random_.Below(static_cast<uint32_t>(held.size()));
+    }
+    // A release export given null, now and then and whenever nothing is
+    // held: refused, with no library call. False when it is not to be null.
+    template <typename Handle>
+    bool GaveNull(const char* what, std::size_t held, DCP_Status(__stdcall* release)(Handle) DCP_NOEXCEPT_TYPE);
 
     // Refusals of arguments: DCP_BAD_PARAM, and not one library call.
     void ExpectRefused(const char* what, DCP_Status status, const std::vector<LibraryCall>& calls);
@@ -98,6 +128,29 @@ private:
     void ExpectPicture(const char* what, const HeldConnection& connection, int32_t index, const LibraryCall* call);
 
     void CheckDescriptor(const DCP_PlugInInfo* info);
+    void CheckFileInfo(const HeldConnection& connection, int32_t index, int32_t flags, DCP_Status status,
+                       const DCP_FileInfo& record, const std::vector<LibraryCall>& calls);
+    void CheckThumbnailRead(const LibraryCall& info, const LibraryCall& read, DCP_Status status,
+                            const DCP_FileInfo& record);
+
+    // The download: arguments, the call (with the host's progress function
+    // armed), then the checks; CheckRead gives the bytes of the destination
+    // the read may have written.
+    Download ChooseDownload();
+    DCP_Status CallGetFile(const Download& download, std::vector<LibraryCall>* calls, std::vector<LibraryCall>* log,
+                           bool* hadProgressFn);
+    void CheckProgressRegistrationGone(const std::vector<LibraryCall>& calls);
+    std::size_t CheckRead(const HeldConnection& connection, int32_t index, DCP_Status status,
+                          const std::vector<LibraryCall>& calls);
+    void CheckDelivered(const KnownPicture& known, std::size_t extent);
+    void CheckDestinationBeyond(std::size_t extent);
+    void CheckProgressReports(bool hadProgressFn, const std::vector<LibraryCall>& calls,
+                              const std::vector<LibraryCall>& log);
+
+    void CheckCaptureStart(const std::vector<LibraryCall>& calls);
+    // Records the captured picture in the connection's table when it succeeded.
+    void CheckCaptureRecord(HeldConnection& connection, DCP_Status status, const DCP_FileInfo* record,
+                            const std::vector<LibraryCall>& calls);
     // A listing just handed over; returns the picture table it installed.
     std::vector<std::optional<PictureHandle>> CheckListing(const DCP_DirInfo* listing, DCP_Status status,
                                                            const std::vector<LibraryCall>& calls);
