@@ -41,16 +41,6 @@ protected:
         return 0;
     }
 
-    // Whether an index is valid on the connection, asked as a host would.
-    bool IndexValid(int32_t index) {
-        DCP_FileInfo* record = nullptr;
-        const DCP_Status status = plugin.GetFileInfo(connection, index, 0, &record);
-        if (record != nullptr) {
-            EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
-        }
-        return status != DCP_BAD_PARAM;
-    }
-
     // The handle the connection holds at an index, seen in the info query
     // (which the library may refuse, for a deleted picture).
     PictureHandle HandleAt(int32_t index) {
@@ -277,13 +267,10 @@ TEST_F(CaptureTest, NullArgumentsAreRefusedWithoutALibraryCall) {
     EXPECT_TRUE(Log().empty());
 }
 
-struct EarlyFailure {
-    const char* what;
+struct EarlyFailure : Described {
     int32_t ordinal;
     const char* lastCall;  // the failing call, which ends the log
 };
-
-void PrintTo(const EarlyFailure& c, std::ostream* os) { *os << c.what; }
 
 class EarlyFailureTest : public CaptureTest, public ::testing::WithParamInterface<EarlyFailure> {};
 
@@ -308,20 +295,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, EarlyFailureTest,
                                            EarlyFailure{"captured pictures", kOrdinalGetCapturedPictures,
                                                         "GetCapturedPictures("}));
 
-struct NoPictureCase {
-    const char* what;
-    int32_t count;
-    int32_t nullArray;
-};
-
-void PrintTo(const NoPictureCase& c, std::ostream* os) { *os << c.what; }
-
-class NoPictureTest : public CaptureTest, public ::testing::WithParamInterface<NoPictureCase> {};
+class NoPictureTest : public CaptureTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(NoPictureTest, AReportOfNoPictureIsAnErrorWithNoRecord) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     const SimQuirks quirks =
-        kSimQuirksOff.WithCapturedCount(GetParam().count).WithCapturedNullArray(GetParam().nullArray != 0);
+        kSimQuirksOff.WithCapturedCount(GetParam().count).WithCapturedNullArray(GetParam().nullArray);
     SimCam_SetQuirks(&quirks);
     DCP_CaptureResult result = Untouched();
     EXPECT_EQ(plugin.TakePicture(connection, &result), DCP_ERROR);
@@ -332,9 +311,9 @@ TEST_P(NoPictureTest, AReportOfNoPictureIsAnErrorWithNoRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, NoPictureTest,
-                         ::testing::Values(NoPictureCase{"count 0", 0, 0}, NoPictureCase{"count -1", -1, 0},
-                                           NoPictureCase{"null array", INT32_MIN, 1},
-                                           NoPictureCase{"count 1, null array", 1, 1}));
+                         ::testing::Values(CountCase{"count 0", 0, false}, CountCase{"count -1", -1, false},
+                                           CountCase{"null array", INT32_MIN, true},
+                                           CountCase{"count 1, null array", 1, true}));
 
 TEST_F(CaptureTest, WithMoreThanOnePictureReportedTheFirstIsTaken) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());

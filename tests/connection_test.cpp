@@ -118,14 +118,11 @@ TEST(ConnectBeforeInitTest, IsRefusedWithoutTouchingTheLibrary) {
     plugin.Unload();
 }
 
-struct BadConnect {
-    const char* what;
+struct BadConnect : Described {
     bool nullParams;
     bool nullOut;
     int32_t mode;
 };
-
-void PrintTo(const BadConnect& c, std::ostream* os) { *os << c.what; }
 
 class BadConnectTest : public ConnectionTest, public ::testing::WithParamInterface<BadConnect> {};
 

@@ -27,17 +27,6 @@ protected:
 
     DCP_Status List(DCP_DirInfo** listing) { return plugin.GetDirInfo(connection, kDirSpec, listing); }
 
-    // Whether the connection takes `index` as a picture index now: a bad one
-    // is refused before the library is called, a good one reaches it.
-    bool IndexValid(int32_t index) {
-        DCP_FileInfo* record = nullptr;
-        const DCP_Status status = plugin.GetFileInfo(connection, index, 0, &record);
-        if (record != nullptr) {
-            EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
-        }
-        return status != DCP_BAD_PARAM;
-    }
-
     // The handles the next disconnect passes to ReleasePicture, in order.
     // `released` is what the library answers for each: a picture it no longer
     // holds gives its own failure, which the disconnect does not look at.
@@ -81,14 +70,11 @@ size_t BlockSize(void* block) {
 
 // ---- Arguments -----------------------------------------------------------------
 
-struct BadListing {
-    const char* what;
+struct BadListing : Described {
     bool nullConnection;
     bool nullDirSpec;
     bool nullOut;
 };
-
-void PrintTo(const BadListing& c, std::ostream* os) { *os << c.what; }
 
 class BadListingTest : public ListingTest, public ::testing::WithParamInterface<BadListing> {};
 
@@ -232,13 +218,10 @@ TEST_F(ListingTest, AListingOutlivesItsConnection) {
 
 // ---- Names ---------------------------------------------------------------------
 
-struct NameCase {
-    const char* what;
+struct NameCase : Described {
     size_t length;    // of the camera's name
     size_t expected;  // of the name in the listing
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class ListingNameTest : public ListingTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -321,15 +304,7 @@ TEST_F(ListingTest, AFailedListLeavesEverythingAsItWas) {
     DisconnectExpecting(table, -1013);  // pictures the camera no longer holds
 }
 
-struct BadCount {
-    const char* what;
-    int32_t count;
-    int32_t nullArray;
-};
-
-void PrintTo(const BadCount& c, std::ostream* os) { *os << c.what; }
-
-class BadCountTest : public ListingTest, public ::testing::WithParamInterface<BadCount> {};
+class BadCountTest : public ListingTest, public ::testing::WithParamInterface<CountCase> {};
 
 // A count the array cannot back is refused with nothing handed out and the
 // connection as it was; any array the library gave is released.
@@ -337,7 +312,7 @@ TEST_P(BadCountTest, IsRefusedAndTheConnectionKeepsItsTable) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     const std::vector<PictureHandle> table = handles;
     const size_t live = spy->LiveBlocks();
-    const SimQuirks quirks = kSimQuirksOff.WithListCount(GetParam().count).WithListNullArray(GetParam().nullArray != 0);
+    const SimQuirks quirks = kSimQuirksOff.WithListCount(GetParam().count).WithListNullArray(GetParam().nullArray);
     SimCam_SetQuirks(&quirks);
     ClearLog();
     auto* untouched = reinterpret_cast<DCP_DirInfo*>(0x1234);
@@ -352,10 +327,10 @@ TEST_P(BadCountTest, IsRefusedAndTheConnectionKeepsItsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BadCountTest,
-                         ::testing::Values(BadCount{"count -1", -1, 0}, BadCount{"count INT32_MIN + 1", INT32_MIN + 1, 0},
-                                           BadCount{"count -1 and a null array", -1, 1},
-                                           BadCount{"count 3 and a null array", 3, 1},
-                                           BadCount{"count 1 and a null array", 1, 1}));
+                         ::testing::Values(CountCase{"count -1", -1, false}, CountCase{"count INT32_MIN + 1", INT32_MIN + 1, false},
+                                           CountCase{"count -1 and a null array", -1, true},
+                                           CountCase{"count 3 and a null array", 3, true},
+                                           CountCase{"count 1 and a null array", 1, true}));
 
 TEST_F(ListingTest, ACountOfZeroWithAnArrayReleasesTheArray) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());

@@ -282,15 +282,12 @@ TEST_F(TransferTest, ARegistrationTheLibraryKeptReachesNoHostOnceTheTransferHasE
     EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
 }
 
-struct RefusalCase {
-    const char* what;
+struct RefusalCase : Described {
     bool nullConnection;
     bool nullTransfer;
     bool nullDestination;
     int32_t index;
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusalTest : public TransferTest, public ::testing::WithParamInterface<RefusalCase> {};
 

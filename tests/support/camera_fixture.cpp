@@ -89,6 +89,15 @@ std::vector<std::string> CameraFixture::Log() { return SimCamLogLines(); }
 
 void CameraFixture::ClearLog() { SimCam_ClearLog(); }
 
+bool CameraFixture::IndexValid(int32_t index) {
+    DCP_FileInfo* record = nullptr;
+    const DCP_Status status = plugin.GetFileInfo(connection, index, 0, &record);
+    if (record != nullptr) {
+        EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
+    }
+    return status != DCP_BAD_PARAM;
+}
+
 bool CameraFixture::Logged(const std::string& prefix) {
     for (const std::string& line : Log())
         if (line.compare(0, prefix.size(), prefix) == 0) return true;

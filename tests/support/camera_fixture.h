@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@
 #include "malloc_spy.h"
 #include "plugin_under_test.h"
 #include "simcam_control.h"
+
+// A row of a table of cases, shown in the test's name and its failures by
+// what it describes.
+struct Described {
+    const char* what;
+};
+inline std::ostream& operator<<(std::ostream& os, const Described& row) { return os << row.what; }
+
+// A count and an array as a camera library reports them: a count that cannot
+// describe the array, or a null array, is what the plug-in must refuse.
+struct CountCase : Described {
+    int32_t count;
+    bool nullArray;
+};
 
 // One picture the test puts on the simulated camera, with the bytes it holds.
 struct TestPicture {
@@ -49,6 +64,9 @@ protected:
     static void ClearLog();
     // Whether a log line starts with `prefix`.
     static bool Logged(const std::string& prefix);
+    // Whether the connection takes `index` as a picture index now, asked as a
+    // host would: a bad one is refused before the library is called.
+    bool IndexValid(int32_t index);
     // "Op(a, b, ...) -> result" as the simulator writes it.
     static std::string Call(const char* operation, std::initializer_list<long long> arguments, long long result);
 
