@@ -33,11 +33,12 @@ struct Picture {
     // in, and for every other picture.
     int32_t sample = -1;
     // A folder picture's file; null for every other picture. Its bytes are
-    // read from the file when asked for (image stays empty), and its pixel
-    // size and thumbnail are made from it when first needed (decoded).
+    // read from the file when asked for (image stays empty); its pixel size
+    // is read from the file's header when its record is first asked for, and
+    // its thumbnail made from the decoded image when first asked for.
     std::shared_ptr<const FolderFile> file;
-    bool decoded = false;      // the pixel attributes are filled in
-    std::wstring noThumbnail;  // once decoded: why it has no thumbnail; empty when it has one
+    bool sized = false;        // the pixel attributes are filled in
+    std::wstring noThumbnail;  // once a thumbnail was tried: why there is none; empty when there is one
 };
 
 class PictureStore {

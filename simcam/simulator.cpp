@@ -15,6 +15,7 @@
 
 #include "device_block.h"
 #include "folder_pictures.h"
+#include "image_size.h"
 #include "library_codes.h"
 #include "picture_info.h"
 #include "sample_images.h"
@@ -202,28 +203,40 @@ PictureBytes Simulator::PrepareFolderPicture(PictureHandle picture, bool withThu
         if (found == nullptr || !found->file) {
             return {};
         }
-        if (found->decoded && (!withThumbnail || !found->noThumbnail.empty() || thumbnailOf_ == picture)) {
-            return thumbnailOf_ == picture ? thumbnail_ : PictureBytes();
+        if (withThumbnail ? thumbnailOf_ == picture || !found->noThumbnail.empty() : found->sized) {
+            return withThumbnail && thumbnailOf_ == picture ? thumbnail_ : PictureBytes();
         }
         file = found->file;
         size = found->info.size;
     }
+    // The work is done outside the lock: a large image takes a while.
+    uint32_t width = 0;
+    uint32_t height = 0;
     std::wstring problem;
-    Thumbnail made;
+    PictureBytes thumbnail;
     if (size == 0) {
         problem = L"the file is empty";
-    } else {
-        made = ThumbnailOfFile(file->path, &problem);
+    } else if (withThumbnail) {
+        Thumbnail made = ThumbnailOfFile(file->path, &problem);
+        width = made.imageWidth;
+        height = made.imageHeight;
+        if (problem.empty()) {
+            thumbnail = PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(made.bmp)));
+        }
+    } else if (!ImageSizeOfFile(file->path, &width, &height)) {
+        width = height = 0;
     }
-    PictureBytes thumbnail =
-        problem.empty() ? PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(made.bmp)))
-                        : PictureBytes();
     const std::lock_guard<std::mutex> lock(mutex_);
     Picture* found = pictures_.Find(picture);
-    if (found != nullptr && found->file == file) {
-        found->info = MakePictureInfo(found->info.size, found->info.time, made.imageWidth, made.imageHeight);
+    if (found == nullptr || found->file != file) {
+        return thumbnail;
+    }
+    if (!found->sized || width != 0) {
+        found->info = MakePictureInfo(found->info.size, found->info.time, width, height);
+        found->sized = true;
+    }
+    if (withThumbnail) {
         found->noThumbnail = problem;
-        found->decoded = true;
         if (problem.empty()) {
             thumbnailOf_ = picture;
             thumbnail_ = thumbnail;

@@ -112,11 +112,12 @@ private:
     // camera) never pays for the drawing.
     void PrepareSampleImages(PictureHandle picture);
     static void TakeSampleImagesLocked(Picture* picture);
-    // Makes a folder picture's pixel size, and its thumbnail when asked, from
-    // its file, outside the lock, the first time they are needed. Only the
-    // thumbnail last made is kept (a host asks for a picture's record and
-    // then its thumbnail), so a folder of thousands of pictures holds one.
-    // Returns the thumbnail when asked for and one could be made.
+    // Reads a folder picture's pixel size from its file's header, or makes
+    // its thumbnail from the decoded image, outside the lock, the first time
+    // either is needed. Only the thumbnail last made is kept (a host asks for
+    // a picture's record and then its thumbnail), so a folder of thousands of
+    // pictures holds one. Returns the thumbnail when asked for and one could
+    // be made.
     PictureBytes PrepareFolderPicture(PictureHandle picture, bool withThumbnail);
     // How messages name the picture: its file under the folder, or its name.
     static std::wstring ShownNameOf(const Picture& picture);

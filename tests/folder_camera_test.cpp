@@ -260,8 +260,13 @@ TEST_F(FolderCameraTest, LongNamesAreCutToFitKeepingTheirExtensionAndStayUnique)
 
 // An empty file and one that is no image are pictures all the same: listed,
 // sized, and downloaded byte for byte; they have no thumbnail, and a message
-// says why. A real image has its thumbnail and its pixel size.
+// says why. A real image has its thumbnail and its pixel size (read from its
+// header before the thumbnail is made).
 TEST_F(FolderCameraTest, EmptyAndDamagedFilesDownloadWholeButHaveNoThumbnail) {
+    // A real camera JPEG (header segments before its frame): the sample
+    // camera's first picture, 640 by 480.
+    Block sample;
+    ASSERT_EQ(Read(List().at(0), DATA_IMAGE, &sample), 0);
     const struct {
         const wchar_t* file;
         Bytes bytes;
@@ -274,6 +279,7 @@ TEST_F(FolderCameraTest, EmptyAndDamagedFilesDownloadWholeButHaveNoThumbnail) {
          L"cannot be decoded"},
         {L"c-text.png", Numbered(7), false, 0, 0, L"cannot be decoded"},
         {L"d-real.bmp", TinyBmp(4, 3), true, 4, 3, nullptr},
+        {L"e-camera.jpg", sample.bytes(), true, 640, 480, nullptr},
     };
     for (const auto& c : cases) Write(c.file, c.bytes);
     ASSERT_EQ(SimCam_LoadFolderW(root.c_str()), static_cast<int32_t>(std::size(cases)));
