@@ -97,6 +97,9 @@ void ResetMonitorProbe(const MonitorProbeCalls* calls) noexcept {
 }
 
 void CentreWindow(HWND window) noexcept {
+    // A maximised window already fills its screen: moved, it would stay
+    // maximised with its right and bottom edges off the screen.
+    if (IsZoomed(window)) return;
     const HWND reference = ReferenceFor(window);
     RECT r = {};
     RECT w = {};

@@ -12,8 +12,8 @@ namespace tessaly {
 // Moves `window`, keeping its size, Z order and activation, so that it sits
 // centred over the window GetParent reports for it (or over the desktop when
 // there is none or that one is minimised), limited to 0 and upward and to the
-// virtual screen's width and height. A handle that is not a window is left
-// alone.
+// virtual screen's width and height. A maximised window, and a handle that
+// is not a window, are left alone.
 void CentreWindow(HWND window) noexcept;
 
 // The system metric `metric`, answered by USER32's GetSystemMetrics when the

@@ -230,6 +230,27 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"NoParentMeansTheDesktop", Reference::None, {}, {0, 0, 300, 200}, 1024, 768, {362, 284}}),
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.what); });
 
+// A maximised host window already fills its screen; moving it would push its
+// right and bottom edges off the screen while it stays maximised.
+TEST_F(ProbeTest, CentreWindowLeavesAMaximisedWindowWhereItIs) {
+    HWND window = CreateWindowExA(WS_EX_NOACTIVATE, PlainWindowClass(), "maximised", WS_OVERLAPPEDWINDOW, 100, 100,
+                                  300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(IsZoomed(window));
+    RECT before = {};
+    GetWindowRect(window, &before);
+
+    CentreWindow(window);
+
+    RECT after = {};
+    GetWindowRect(window, &after);
+    EXPECT_TRUE(EqualRect(&after, &before)) << "moved to (" << after.left << ", " << after.top << ") from ("
+                                            << before.left << ", " << before.top << ")";
+    EXPECT_TRUE(IsZoomed(window));
+    DestroyWindow(window);
+}
+
 TEST_F(ProbeTest, CentreWindowLeavesAHandleThatIsNoWindowAlone) {
     CentreWindow(nullptr);
     HWND gone = CreateWindowExA(0, PlainWindowClass(), "gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
