@@ -62,11 +62,11 @@ UniqueTaskMem<char> CompanionFolder(const BYTE* bytes, DWORD size, DWORD type) n
     return expanded;
 }
 
-// Allocation failures: when the RegistryKey object cannot be made, the launch
-// goes on as if the folder were not configured (the program is still asked
-// for by name); when the full path cannot be built although the folder is
-// known, nothing is started, since starting by name could pick up another
-// program of that name.
+// A folder that is not configured and one that cannot be used (the key
+// object, the value, its copy, its expansion or the program's path could not
+// be had) are treated alike: "Lumora.exe" is asked for by name with no
+// working folder, and the shell looks for it as for any program started by
+// name.
 void LaunchCompanion(HWND owner, const CompanionLaunchCalls& calls) noexcept {
     const RegistryKeyPtr key = calls.openPlugInsKey();
     UniqueTaskMem<char> folder;
@@ -76,13 +76,13 @@ void LaunchCompanion(HWND owner, const CompanionLaunchCalls& calls) noexcept {
         const UniqueTaskMem<BYTE> value = key->QueryValue(kFolderValue, &size, &type);
         folder = CompanionFolder(value.Get(), size, type);
     }
+    UniqueTaskMem<char> program;
+    if (folder) program = JoinPath(folder.Get(), kCompanionProgram);
 
-    if (!folder) {
+    if (!program) {
         calls.shellExecute(owner, "open", kCompanionProgram, nullptr, nullptr, SW_SHOW);
         return;
     }
-    const UniqueTaskMem<char> program = JoinPath(folder.Get(), kCompanionProgram);
-    if (!program) return;
     calls.shellExecute(owner, "open", program.Get(), nullptr, folder.Get(), SW_SHOW);
 }
 

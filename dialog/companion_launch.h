@@ -25,9 +25,9 @@ const CompanionLaunchCalls& SystemCompanionLaunchCalls() noexcept;
 // Asks the shell to start the companion program, owned by `owner`. With the
 // folder configured, the program in that folder is started by its full path
 // with the folder as working folder, so that no other "Lumora.exe" on the
-// search path takes its place; without it, the shell looks for the program by
-// name and the working folder is left to it. A program that fails to start is
-// not reported.
+// search path takes its place; without it, or when it cannot be used for
+// want of memory, the shell looks for the program by name and the working
+// folder is left to it. A program that fails to start is not reported.
 void LaunchCompanion(HWND owner, const CompanionLaunchCalls& calls = SystemCompanionLaunchCalls()) noexcept;
 
 // The folder named by a "PIFolder" value of `type` holding `bytes`, as a

@@ -219,20 +219,10 @@ TEST_F(LaunchCompanionTest, NoMemoryForTheKeyGoesOnWithoutAFolder) {
     EXPECT_EQ(g_launch.requests[0].directory, std::nullopt);
 }
 
-TEST_F(LaunchCompanionTest, NoMemoryForTheProgramPathStartsNothing) {
-    // Starting by name instead could start some other Lumora.exe.
-    StoreFolder("C:\\Wrenfield");
-    MallocSpy spy;
-    ASSERT_TRUE(spy.Registered());
-    g_launch.spy = &spy;
-    g_launch.failAfterKey = 3;  // the value, the folder, then the program path
-    LaunchCompanion(owner, kRecorded);
-    EXPECT_TRUE(spy.FailureHappened());
-    EXPECT_TRUE(g_launch.requests.empty());
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-}
-
-TEST_F(LaunchCompanionTest, EveryAllocationFailureIsSilentAndLeavesNothingBehind) {
+// The value, the folder's copy, the program's path: whichever cannot be had,
+// the folder goes unused and the program is asked for by name, as when no
+// folder is configured.
+TEST_F(LaunchCompanionTest, EveryAllocationFailureStartsTheProgramByNameAndLeavesNothingBehind) {
     StoreFolder("C:\\Wrenfield");
     for (std::size_t nth = 1; nth <= 3; ++nth) {
         SCOPED_TRACE("failing allocation " + std::to_string(nth) + " after the key");
@@ -244,7 +234,9 @@ TEST_F(LaunchCompanionTest, EveryAllocationFailureIsSilentAndLeavesNothingBehind
         LaunchCompanion(owner, kRecorded);
         EXPECT_TRUE(spy.FailureHappened());
         EXPECT_EQ(spy.LiveBlocks(), 0u);
-        EXPECT_LE(g_launch.requests.size(), 1u);
+        ASSERT_EQ(g_launch.requests.size(), 1u);
+        EXPECT_EQ(g_launch.requests[0].file, "Lumora.exe");
+        EXPECT_EQ(g_launch.requests[0].directory, std::nullopt);
         g_launch.spy = nullptr;
     }
 }
