@@ -3,7 +3,7 @@
 #include "frame/descriptor.h"
 #include "frame/module_state.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             tessaly::SetModuleInstance(instance);
@@ -14,7 +14,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
             DisableThreadLibraryCalls(instance);
             break;
         case DLL_PROCESS_DETACH:
-            tessaly::ReleaseDescriptor();
+            // Only when unloaded by FreeLibrary (reserved null): at process
+            // exit every other thread has been ended, perhaps inside the
+            // heap, and the memory goes with the process anyway.
+            if (reserved == nullptr) tessaly::ReleaseDescriptor();
             break;
         default:
             break;

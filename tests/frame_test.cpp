@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "malloc_spy.h"
 #include "plugin_under_test.h"
 
 namespace {
@@ -66,6 +67,22 @@ TEST_F(FrameTest, RepeatedInitKeepsTheModelEntryAHostMayHold) {
 }
 
 TEST_F(FrameTest, GetPlugInInfoRefusesNull) { EXPECT_EQ(plugin.GetPlugInInfo(nullptr), DCP_BAD_PARAM); }
+
+TEST_F(FrameTest, UnloadReleasesTheModelEntry) {
+    plugin.Unload();
+    {
+        // Watching from before the load, so the entry DCP_Init makes is counted.
+        MallocSpy spy;
+        ASSERT_TRUE(spy.Registered());
+        ASSERT_TRUE(plugin.Load());
+        ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
+        EXPECT_EQ(spy.LiveBlocks(), 1u);
+        plugin.Unload();
+        EXPECT_EQ(spy.LiveBlocks(), 0u);
+        EXPECT_EQ(spy.DoubleReleases(), 0u);
+    }
+    ASSERT_TRUE(plugin.Load());
+}
 
 TEST_F(FrameTest, UnloadWithoutInitAndReloadStartsAfresh) {
     ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
