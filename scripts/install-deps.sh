@@ -10,7 +10,7 @@ packages=(
   googletest
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick
-  python3 nlohmann-json3-dev tmux
+  python3 nlohmann-json3-dev tmux jq
   zip unzip osslsigncode openssl
 )
 
