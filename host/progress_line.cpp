@@ -134,9 +134,14 @@ std::string RenderFinalLine(const std::string& prefix, const std::string& name, 
     if (columns <= 0) return prefix + name + amount + speed + ", " + outcome;
     const int width = columns - 1;
     const int nameColumns = static_cast<int>(TextColumns(name));
+    // As in the line in flight: the rate, then the amount give way before
+    // the name is cut short.
     for (const std::string& tail : {amount + speed + ", " + outcome, amount + ", " + outcome, ", " + outcome}) {
         const int room = width - static_cast<int>(TextColumns(prefix) + TextColumns(tail));
-        if (room >= std::min(8, nameColumns)) return prefix + MiddleCut(name, room) + tail;
+        if (room >= std::min(kMinName, nameColumns)) return prefix + MiddleCut(name, room) + tail;
     }
-    return MiddleCut(prefix + name + ", " + outcome, width > 0 ? width : 0);
+    const std::string tail = ", " + outcome;
+    const int room = width - static_cast<int>(TextColumns(prefix) + TextColumns(tail));
+    if (room >= 4) return prefix + MiddleCut(name, room) + tail;
+    return MiddleCut(prefix + name + tail, width > 0 ? width : 0);
 }

@@ -225,8 +225,15 @@ TEST(FinalLineTest, SaysHowMuchHowFastAndHowItEnded) {
     const ProgressFigures done{12582912, 12582912, 3000};
     EXPECT_EQ(RenderFinalLine("[2/4] ", "PICT0002.JPG", done, "done", 0),
               "[2/4] PICT0002.JPG  12.0 MiB in 3.0 s (4.0 MiB/s), done");
+    // Narrower, the rate goes before the name is cut; then the amount.
+    EXPECT_EQ(RenderFinalLine("[2/4] ", "Holiday photo 0024.JPG", done, "done", 60),
+              "[2/4] Holid.. 0024.JPG  12.0 MiB in 3.0 s (4.0 MiB/s), done");
+    EXPECT_EQ(RenderFinalLine("[2/4] ", "Holiday photo 0024.JPG", done, "done", 55),
+              "[2/4] Holiday photo 0024.JPG  12.0 MiB in 3.0 s, done");
     EXPECT_EQ(RenderFinalLine("[2/4] ", "Holiday photo 0024.JPG", done, "done", 50),
               "[2/4] Holida..o 0024.JPG  12.0 MiB in 3.0 s, done");
+    EXPECT_EQ(RenderFinalLine("[2/4] ", "Holiday photo 0024.JPG", done, "done", 30),
+              "[2/4] Holida.. 0024.JPG, done");
     EXPECT_EQ(RenderFinalLine("", "a.jpg", ProgressFigures{0, 100, 10}, "interrupted", 0),
               "a.jpg  0 bytes in 0.0 s, interrupted");
 }
