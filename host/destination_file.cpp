@@ -20,18 +20,10 @@ bool PathExists(const std::string& path) {
     return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 DestinationFile::~DestinationFile() { Discard(); }
 
 void DestinationFile::Discard() {
-    if (file_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
+    file_.Reset();
     if (!temporary_.empty()) {
         DeleteFileW(temporary_.c_str());
         temporary_.clear();
@@ -53,16 +45,16 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
         }
     }
     temporary_ = wide + L".part";
-    file_ = CreateNew(temporary_);
-    if (file_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    file_.Reset(CreateNew(temporary_));
+    if (!file_ && GetLastError() == ERROR_FILE_EXISTS) {
         // Another run writing the same file right now, or one killed outright
         // long ago: which, cannot be told safely (the other run closes its
         // temporary just before renaming it), so it is left alone and this
         // run's temporary gets a name of its own.
         temporary_ = wide + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
-        file_ = CreateNew(temporary_);
+        file_.Reset(CreateNew(temporary_));
     }
-    if (file_ == INVALID_HANDLE_VALUE) {
+    if (!file_) {
         const DWORD code = GetLastError();
         temporary_.clear();
         *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
@@ -82,7 +74,7 @@ DestinationFile::Outcome DestinationFile::Write(const void* data, size_t size, s
         }
         const DWORD chunk = static_cast<DWORD>(std::min(size - written, kWriteChunk));
         DWORD done = 0;
-        if (!WriteFile(file_, bytes + written, chunk, &done, nullptr)) {
+        if (!WriteFile(file_.Get(), bytes + written, chunk, &done, nullptr)) {
             const DWORD code = GetLastError();
             Discard();
             *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
@@ -111,14 +103,16 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
         Discard();
         return Outcome::kInterrupted;
     }
-    if (!FlushFileBuffers(file_) || !CloseHandle(file_)) {
-        const DWORD code = GetLastError();
-        file_ = INVALID_HANDLE_VALUE;
+    // Closing is where a network drive or a delayed write reports its
+    // failure, so the handle is closed here, by its result, not by the owner.
+    const bool flushed = FlushFileBuffers(file_.Get()) != 0;
+    DWORD code = flushed ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(file_.Detach()) && flushed) code = GetLastError();
+    if (code != ERROR_SUCCESS) {
         Discard();
         *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
         return Outcome::kFailed;
     }
-    file_ = INVALID_HANDLE_VALUE;
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(temporary_.c_str(), WideFromUtf8(path_).c_str(), flags)) {
         const DWORD code = GetLastError();

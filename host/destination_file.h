@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "unique_owner.h"
+
 class DestinationFile {
 public:
     enum class Outcome {
@@ -37,10 +39,9 @@ private:
     void Discard();
     std::string path_;
     std::wstring temporary_;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    common::UniqueFileHandle file_;
     bool replace_ = false;
 };
 
 // Whether anything (file or folder) has the name.
 bool PathExists(const std::string& path);
-bool IsFolder(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "system_errors.h"
 #include "text_encoding.h"
+#include "unique_owner.h"
 
 const wchar_t kCameraLibraryName[] = L"DIGITACAM.dll";
 
@@ -40,17 +41,16 @@ bool IsFile(const std::wstring& path) {
 // nothing is loaded or run to find them.
 std::vector<std::string> ImportedNames(const std::wstring& path) {
     std::vector<std::string> names;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return names;
+    const common::UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return names;
     std::vector<unsigned char> image;
-    const DWORD size = GetFileSize(file, nullptr);
+    const DWORD size = GetFileSize(file.Get(), nullptr);
     if (size != INVALID_FILE_SIZE && size < (64u << 20)) {
         image.resize(size);
         DWORD read = 0;
-        if (!ReadFile(file, image.data(), size, &read, nullptr) || read != size) image.clear();
+        if (!ReadFile(file.Get(), image.data(), size, &read, nullptr) || read != size) image.clear();
     }
-    CloseHandle(file);
 
     auto fits = [&](size_t offset, size_t length) { return offset <= image.size() && length <= image.size() - offset; };
     IMAGE_DOS_HEADER dos;
@@ -156,6 +156,7 @@ bool UseLibraryFolder(const std::string& folder, std::string* why) {
         return false;
     }
     SetDllDirectoryW(full.c_str());
+    // Held for the life of the process: the plug-in, loaded next, binds to it.
     if (LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) == nullptr) {
         *why = LoadFailureText(Utf8FromWide(library.c_str()), GetLastError());
         return false;
@@ -167,13 +168,13 @@ void UseCameraSoftwareFolder() {
     // Whatever the registry says, the current folder is no place to load a
     // camera library from: an empty folder takes it out of the search.
     SetDllDirectoryW(L"");
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Wrenfield\\PlugIns", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    common::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Wrenfield\\PlugIns", 0, KEY_QUERY_VALUE, key.Receive()) !=
+        ERROR_SUCCESS)
         return;
     wchar_t value[MAX_PATH * 2] = {};
     DWORD type = 0, size = sizeof value - sizeof(wchar_t);
-    const LONG status = RegQueryValueExW(key, L"PIFolder", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
+    const LONG status = RegQueryValueExW(key.Get(), L"PIFolder", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return;
     std::wstring folder(value, size / sizeof(wchar_t));
     while (!folder.empty() && folder.back() == L'\0') folder.pop_back();

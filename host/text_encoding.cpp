@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "unique_owner.h"
+
 namespace {
 std::wstring WideFrom(UINT codePage, const char* text, int length) {
     if (text == nullptr || length == 0) return std::wstring();
@@ -38,13 +40,20 @@ std::string Utf8FromAnsi(const char* name) {
     return Utf8FromWide(wide.data(), static_cast<int>(wide.size()));
 }
 
+namespace {
+struct LocalMemoryPolicy {
+    using Value = LPWSTR*;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value block) const noexcept { LocalFree(block); }
+};
+}  // namespace
+
 std::vector<std::string> CommandLineArguments() {
     std::vector<std::string> arguments;
     int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
-    LocalFree(wide);
+    const common::UniqueOwner<LocalMemoryPolicy> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!wide) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide.Get()[i]));
     return arguments;
 }
 
