@@ -200,6 +200,13 @@ named|0|^    4  PICT0004\.JPG$|--library-dir "$work/lib" list
 named, and shown|0|^Camera library  .*lib.DIGITACAM\.dll$|--library-dir "$work/lib" info
 named folder without it|1|there is no DIGITACAM\.dll in .*empty|--library-dir "$work/empty" list
 EOF
+# A camera library that is there but needs a DLL that is not: the message
+# names that one (the simulator's import of gdiplus.dll renamed in a copy).
+mkdir -p "$work/broken"
+cp "$bin/tessaly-host.exe" "$bin/Tessaly.tpx" "$work/broken/"
+LC_ALL=C sed 's/gdiplus\.dll/gdipluz.dll/g' "$bin/DIGITACAM.dll" >"$work/broken/DIGITACAM.dll"
+host="$work/broken/tessaly-host.exe" expect "library: its own dependency missing" 1 \
+  'Tessaly\.tpx: it needs DIGITACAM\.dll, which needs gdipluz\.dll, which is not beside it' '!no such file' -- list
 expect "library: the named one wins over the one beside" 0 "^Camera library  .*lib.DIGITACAM\.dll$" \
   -- --library-dir "$work/lib" info
 expect "library: beside the module" 0 "^Camera library  .*bin.DIGITACAM\.dll$" -- info
