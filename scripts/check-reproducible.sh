@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release of the current commit twice, from two copies of its
-# sources in two differently named folders, one after the other, and checks
+# sources in two differently named folders, one after the other (the second
+# with another umask and locale, as another machine would have), and checks
 # that the two packages and the binaries in them are byte-identical.
 # Uncommitted changes are not part of it: it checks what a commit gives.
 #   scripts/check-reproducible.sh [WORK_DIR]   (default build-reproducible)
@@ -14,11 +15,15 @@ mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 
 trees=("$work/first" "$work/second-in-a-longer-folder-name")
-for tree in "${trees[@]}"; do
+umasks=(0022 0077)
+locales=(C.UTF-8 C)
+for i in 0 1; do
+  tree="${trees[$i]}"
   mkdir -p "$tree/src"
   git -C "$root" archive "$commit" | tar -x -C "$tree/src"
   echo "building $commit in $tree" >&2
-  RELEASE_BUILD_DIR="$tree/build" DIST_DIR="$tree/dist" "$tree/src/scripts/release.sh" >/dev/null 2>"$tree/release.log" ||
+  (umask "${umasks[$i]}"; export LC_ALL="${locales[$i]}"
+   RELEASE_BUILD_DIR="$tree/build" DIST_DIR="$tree/dist" "$tree/src/scripts/release.sh") >/dev/null 2>"$tree/release.log" ||
     { cat "$tree/release.log" >&2; exit 1; }
   sleep 2  # the second build runs at another time, whatever the machine's speed
 done
