@@ -193,7 +193,10 @@ bool ScanFolder(const wchar_t* folder, std::vector<Picture>* pictures, std::vect
     }
     const DWORD attributes = GetFileAttributesW(root.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        messages->push_back(L"cannot read the folder " + named + L": " + SystemErrorText(GetLastError()));
+        const DWORD error = GetLastError();
+        messages->push_back(L"cannot read the folder " + named + L": " +
+                            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? L"there is no such folder"
+                                                                                            : SystemErrorText(error)));
         return false;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "digitacam.h"
+#include "library_codes.h"
 #include "simcam_control.h"
 
 namespace {
 
-constexpr int32_t kGeneralFailure = -1010;
-constexpr int32_t kNoMemory = -1016;
-constexpr int32_t kImageNotProcessed = -1017;
+using simcam::kGeneralFailure;
+using simcam::kImageNotProcessed;
+using simcam::kNoMemory;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -409,7 +410,7 @@ TEST_F(FolderCameraTest, AFolderThatCannotBeReadKeepsThePicturesAndSaysWhy) {
         const wchar_t* folder;
         const wchar_t* why;
     } cases[] = {
-        {missing.c_str(), L"missing"},
+        {missing.c_str(), L"no such folder"},
         {file.c_str(), L"is a file, not a folder"},
         {L"", L"no folder"},
         {nullptr, L"no folder"},
@@ -418,7 +419,7 @@ TEST_F(FolderCameraTest, AFolderThatCannotBeReadKeepsThePicturesAndSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.why)));
         EXPECT_EQ(SimCam_LoadFolderW(c.folder), -1);
-        EXPECT_TRUE(AnyMentions(TakeMessages(), c.why));
+        EXPECT_TRUE(AnyMentions(TakeMessages(), c.why, c.folder != nullptr ? c.folder : L""));
         EXPECT_EQ(SimCam_PictureCount(), before);
     }
 }
