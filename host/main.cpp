@@ -28,8 +28,8 @@ const std::vector<OptionSpec> kGlobalOptions = {
 const OptionSpec kForce = {"--force", nullptr, nullptr, "replace files that exist"};
 const OptionSpec kJson = {"--json", nullptr, nullptr, "print one JSON document (UTF-8) instead of text"};
 const OptionSpec kName = {"--name", nullptr, "PATTERN",
-                          "file names from a pattern: %Y %m %d %H %M %S (the picture's time), %n %e (its name "
-                          "and extension), %i (its index), %%"};
+                          "name the files by PATTERN: %Y %m %d %H %M %S (the picture's time, the camera's "
+                          "clock), %n %e (its name and extension), %i (its index), %%"};
 
 const std::vector<Command> kCommands = {
     {{"info", "[N]",
@@ -62,12 +62,35 @@ const std::vector<Command> kCommands = {
 
 const char* g_commandName = nullptr;  // for the usage hint
 
+// "  HEAD                         TEXT", the text wrapped at word breaks to
+// fit 80 columns, its further lines under its first.
+void PrintEntry(void (*print)(const char*, ...), const std::string& head, const std::string& text,
+                size_t kIndent = 31) {
+    constexpr size_t kWidth = 79;
+    std::string line;
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        size_t end = text.size();
+        if (end - start > kWidth - kIndent) {
+            end = text.rfind(' ', start + (kWidth - kIndent));
+            if (end == std::string::npos || end <= start) end = text.find(' ', start + (kWidth - kIndent));
+            if (end == std::string::npos) end = text.size();
+        }
+        print("  %-*s%s\n", static_cast<int>(kIndent - 2), first ? head.c_str() : "",
+              text.substr(start, end - start).c_str());
+        first = false;
+        start = end + 1;
+    }
+    if (first) print("  %s\n", head.c_str());
+}
+
 void PrintOptions(void (*print)(const char*, ...), const std::vector<OptionSpec>& options) {
     for (const OptionSpec& option : options) {
         std::string head = option.shortName ? std::string(option.shortName) + ", " : std::string();
         head += option.name;
         if (option.valueName) head += std::string(" ") + option.valueName;
-        print("  %-28s %s\n", head.c_str(), option.help);
+        PrintEntry(print, head, option.help);
     }
 }
 
@@ -82,30 +105,31 @@ void PrintHelp(void (*print)(const char*, ...)) {
     for (const Command& command : kCommands) {
         const CommandSyntax& syntax = command.syntax;
         std::string head = std::string(syntax.name) + (syntax.operands[0] ? " " : "") + syntax.operands;
-        print("  %-28s %s\n", head.c_str(), syntax.summary);
+        PrintEntry(print, head, syntax.summary);
     }
     print("\nOptions (before or after the command):\n");
     PrintOptions(print, kGlobalOptions);
     print(
-                 "  -h, --help                   show this help, or with a command, that command's\n"
+                 "  -h, --help                   show this help; after a command, that command's\n"
                  "  --                           end of options: what follows are operands\n"
                  "\n"
                  "Picture indices count from 1, in the order 'list' shows.\n"
                  "'tessaly-host COMMAND --help' shows one command's options.\n"
                  "\n"
-                 "Exit status: 0 success, 1 the plug-in or camera reported a failure, 2 bad usage,\n"
-                 "130 interrupted (Ctrl+C).\n");
+                 "Exit status: 0 success, 1 the plug-in or camera reported a failure,\n"
+                 "2 bad usage, 130 interrupted (Ctrl+C).\n");
 }
 
 void PrintCommandHelp(const CommandSyntax& syntax) {
-    Out("Usage: tessaly-host %s%s%s%s\n  %s\n", syntax.name, syntax.operands[0] ? " " : "", syntax.operands,
-                syntax.options.empty() ? "" : " [OPTIONS]", syntax.summary);
+    Out("Usage: tessaly-host %s%s%s%s\n", syntax.name, syntax.operands[0] ? " " : "", syntax.operands,
+        syntax.options.empty() ? "" : " [OPTIONS]");
+    PrintEntry(Out, "", syntax.summary, 2);
     if (!syntax.options.empty()) {
         Out("\nOptions:\n");
         PrintOptions(Out, syntax.options);
     }
-    Out("\nAnd those of every command (tessaly-host --help): --module, --library-dir, --camera-dir, --quiet,\n"
-        "--verbose.\n");
+    Out("\nAnd those of every command (see tessaly-host --help): --module, --library-dir,\n"
+        "--camera-dir, --quiet, --verbose.\n");
 }
 
 std::string DefaultModulePath() {
