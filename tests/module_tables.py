@@ -19,6 +19,10 @@ INTERFACE = {
 }
 # Exports whose behaviour is built so far; each must be present.
 REQUIRED = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}
+# Each export's arguments in bytes, 4 to an argument, as written here and not
+# taken from the project's header: a stdcall function removes its own
+# arguments from the stack, so its returns are "ret N" with exactly this N.
+ARGUMENT_BYTES = {1: 8, 2: 8, 3: 4, 4: 4, 5: 4, 6: 12, 7: 12, 8: 12, 9: 16, 10: 4, 11: 4, 12: 8, 13: 8}
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "comctl32.dll", "msvcrt.dll", "gdi32.dll", "version.dll"}
@@ -73,6 +77,50 @@ def parse(text):
             else:
                 imports[current].append(("name", m.group(2)))
     return (name.group(1) if name else None), exports, imports, parse_resources(text)
+
+
+def parse_export_addresses(text):
+    """ImageBase and ordinal -> export RVA, from the export address table."""
+    base = re.search(r"^ImageBase\s+([0-9a-f]+)", text, re.M)
+    ordinals = re.search(r"^Export Address Table -- Ordinal Base\s+\d+(.*?)(?:\n\n|\Z)", text, re.M | re.S)
+    addresses = {}
+    if ordinals:
+        for ordinal, rva in re.findall(r"\+base\[\s*(\d+)\]\s+([0-9a-f]+)\s+Export RVA", ordinals.group(1)):
+            addresses[int(ordinal)] = int(rva, 16)
+    return (int(base.group(1), 16) if base else None), addresses
+
+
+# An objdump -d line holding a return: "addr:\tbytes\tret    $0x8" or a bare "ret".
+RETURN = re.compile(r"^\s*[0-9a-f]+:\s+(?:[0-9a-f]{2} )+\s*(?:repz )?ret[l]?\s*(?:\$0x([0-9a-f]+))?\s*$")
+
+
+def first_return(objdump, module, address, span=0x2000):
+    """The bytes the first return after `address` removes (0 for a bare ret),
+    or None without one. The disassembly runs from the address itself, so no
+    symbol is needed: it works on a stripped module too."""
+    listing = subprocess.run([objdump, "-d", "--start-address", hex(address), "--stop-address", hex(address + span),
+                              module], check=True, capture_output=True, text=True).stdout
+    for line in listing.splitlines():
+        m = RETURN.match(line)
+        if m:
+            return int(m.group(1), 16) if m.group(1) else 0
+    return None
+
+
+def check_calling_convention(objdump, module, text):
+    problems = []
+    base, addresses = parse_export_addresses(text)
+    if base is None or not addresses:
+        return ["no image base or export addresses in the export table"]
+    for ordinal, rva in sorted(addresses.items()):
+        expected = ARGUMENT_BYTES.get(ordinal)
+        if expected is None:
+            continue
+        removed = first_return(objdump, module, base + rva)
+        if removed != expected:
+            problems.append(f"{INTERFACE[ordinal]} (ordinal {ordinal}) returns with ret {removed}, "
+                            f"expected ret {expected} (stdcall, {expected // 4} four-byte arguments)")
+    return problems
 
 
 def parse_resources(text):
@@ -153,6 +201,8 @@ def main():
             problems.append(f"COMCTL32.dll imports {entries}, expected ordinal 17 alone")
     if "COMCTL32.dll".lower() not in {d.lower() for d in imports}:
         problems.append("InitCommonControls is not imported from COMCTL32.dll")
+
+    problems += check_calling_convention(args.objdump, args.module, text)
 
     for kind, ident in sorted(RESOURCES):
         if (kind, ident, US_ENGLISH) not in resources:
