@@ -250,12 +250,15 @@ TEST_F(CaptureTest, ANotificationInsideStartCaptureEndsTheWaitWithoutAPause) {
 TEST_F(CaptureTest, EachCaptureRegistersAfreshAndRemovesNone) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     for (int round = 1; round <= 2; ++round) {
+        ClearLog();
         DCP_CaptureResult result = Untouched();
         ASSERT_EQ(plugin.TakePicture(connection, &result), DCP_OK);
         EXPECT_EQ(plugin.FreeFileInfo(result.record), DCP_OK);
-        EXPECT_GE(SimCam_RegistrationCount(CAMERA_EVENT_CAPTURED), 1);
+        const std::vector<std::string> log = Log();
+        const std::string registration = "RegisterNotification(" + std::to_string(camera) + ", 1, null) -> 0";
+        EXPECT_EQ(std::count(log.begin(), log.end(), registration), 1) << "round " << round;
+        EXPECT_FALSE(Logged("UnregisterNotification("));
     }
-    EXPECT_FALSE(Logged("UnregisterNotification("));
 }
 
 TEST_F(CaptureTest, NullArgumentsAreRefusedWithoutALibraryCall) {

@@ -169,6 +169,56 @@ TEST_P(ConnectModeTest, OpensTheCameraUnderTheWaitCursor) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ConnectModeTest, ::testing::Values(0, 1, 2));
 
+// The answers of StartLibrary, FindCamera and OpenCamera are not looked at:
+// only `found` decides. Each in turn does its work and then answers a
+// failure, through the module's import of it.
+decltype(&StartLibrary) g_realStartLibrary = nullptr;
+decltype(&FindCamera) g_realFindCamera = nullptr;
+decltype(&OpenCamera) g_realOpenCamera = nullptr;
+constexpr int32_t kFailure = -1014;
+int32_t __cdecl StartThenFail(int32_t mode) {
+    g_realStartLibrary(mode);
+    return kFailure;
+}
+int32_t __cdecl FindThenFail(int32_t* found, void** deviceBlock) {
+    g_realFindCamera(found, deviceBlock);
+    return kFailure;
+}
+int32_t __cdecl OpenThenFail(CameraHandle* opened, void* deviceBlock) {
+    g_realOpenCamera(opened, deviceBlock);
+    return kFailure;
+}
+
+struct IgnoredAnswer : Described {
+    int32_t ordinal;
+    void* replacement;
+    void** real;
+};
+
+class IgnoredAnswerTest : public ConnectionTest, public ::testing::WithParamInterface<IgnoredAnswer> {};
+
+TEST_P(IgnoredAnswerTest, AFailureAnswerStillConnects) {
+    const IgnoredAnswer& c = GetParam();
+    void* real = PatchOrdinalImport(plugin.module, "DIGITACAM.dll", static_cast<WORD>(c.ordinal), c.replacement);
+    ASSERT_NE(real, nullptr);
+    *c.real = real;
+    DCP_ConnectParams params = {};
+    EXPECT_EQ(plugin.Connect(&params, &connection), DCP_OK);
+    PatchOrdinalImport(plugin.module, "DIGITACAM.dll", static_cast<WORD>(c.ordinal), real);
+    camera = SimCam_CameraHandle();
+    EXPECT_EQ(Log(), (std::vector<std::string>{kStartLibrary, kFindCamera, kOpenCamera}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, IgnoredAnswerTest,
+    ::testing::Values(
+        IgnoredAnswer{{"StartLibrary"}, kOrdinalStartLibrary, reinterpret_cast<void*>(&StartThenFail),
+                      reinterpret_cast<void**>(&g_realStartLibrary)},
+        IgnoredAnswer{{"FindCamera"}, kOrdinalFindCamera, reinterpret_cast<void*>(&FindThenFail),
+                      reinterpret_cast<void**>(&g_realFindCamera)},
+        IgnoredAnswer{{"OpenCamera"}, kOrdinalOpenCamera, reinterpret_cast<void*>(&OpenThenFail),
+                      reinterpret_cast<void**>(&g_realOpenCamera)}));
+
 TEST_F(ConnectionTest, NoCameraFoundIsAnErrorWithTheCursorRestored) {
     SimCam_SetCameraFound(0);
     ASSERT_NO_FATAL_FAILURE(WatchCursor());

@@ -6,6 +6,7 @@
 // finds a program asked for by name; so each record tells whether the
 // configured folder was used or the program was looked up by name.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlwapi.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "dialog_driver.h"
 #include "malloc_spy.h"
+#include "module_imports.h"
 #include "plugin_under_test.h"
 
 namespace {
@@ -35,6 +37,16 @@ std::string WithoutTrailingSlash(std::string path) {
 
 bool SamePath(const std::string& a, const std::string& b) {
     return lstrcmpiA(WithoutTrailingSlash(a).c_str(), WithoutTrailingSlash(b).c_str()) == 0;
+}
+
+// The owner windows the module hands the shell, through its import of
+// ShellExecuteA; the real function still starts the program.
+std::vector<HWND> g_shellOwners;
+decltype(&ShellExecuteA) g_realShellExecute = nullptr;
+HINSTANCE WINAPI RecordShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                                    INT show) {
+    g_shellOwners.push_back(owner);
+    return g_realShellExecute(owner, verb, file, parameters, directory, show);
 }
 
 class CompanionLaunchTest : public ::testing::Test {
@@ -117,6 +129,12 @@ protected:
     bool PressCameraSettings(int presses = 1, const std::function<void()>& beforePress = {}) {
         HostWindow host(10, 20, 300, 200);
         bool stayedOpen = false;
+        g_shellOwners.clear();
+        void* real = PatchImport(plugin.module, "SHELL32.dll", "ShellExecuteA",
+                                 reinterpret_cast<void*>(&RecordShellExecute));
+        EXPECT_NE(real, nullptr);
+        if (real != reinterpret_cast<void*>(&RecordShellExecute))
+            g_realShellExecute = reinterpret_cast<decltype(&ShellExecuteA)>(real);
         DialogRun run = RunDialog(plugin, host.Handle(), 0, [&](HWND dialog) {
             for (int i = 0; i < presses; ++i) {
                 if (beforePress) beforePress();
@@ -124,6 +142,8 @@ protected:
             }
             WaitFor([&] { return Starts().size() >= static_cast<std::size_t>(presses); }, 20000);
             stayedOpen = Settle(dialog);
+            // The dialog owns whatever the shell shows for the start.
+            EXPECT_EQ(g_shellOwners, std::vector<HWND>(static_cast<std::size_t>(presses), dialog));
         });
         return run.appeared && stayedOpen && !run.endedBeforeOk && run.status == DCP_OK;
     }

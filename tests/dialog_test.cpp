@@ -266,10 +266,18 @@ TEST_F(PlacementTest, NullParentShowsTheDialogWithoutOwnerAndMovesNothing) {
     HostWindow host(10, 20, 300, 200);
     host.ForgetMoves();
     HWND owner = reinterpret_cast<HWND>(1);
-    DialogRun run = RunDialog(plugin, nullptr, 0, [&](HWND dialog) { owner = GetWindow(dialog, GW_OWNER); });
+    RECT dialogRect = {-1, -1, -1, -1};
+    DialogRun run = RunDialog(plugin, nullptr, 0, [&](HWND dialog) {
+        owner = GetWindow(dialog, GW_OWNER);
+        GetWindowRect(dialog, &dialogRect);
+    });
     ASSERT_TRUE(run.appeared);
     EXPECT_EQ(run.status, DCP_OK);
     EXPECT_EQ(owner, nullptr);
+    // Without an owner the template's position (0, 0) puts the dialog at the
+    // screen's origin: the dialog, the one window that could have moved, did not.
+    EXPECT_EQ(dialogRect.left, 0);
+    EXPECT_EQ(dialogRect.top, 0);
     EXPECT_TRUE(host.Moves().empty());
     EXPECT_EQ(host.Rect().left, 10);
 }

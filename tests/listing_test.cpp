@@ -167,7 +167,9 @@ TEST_F(ListingTest, AnEmptyListingEmptiesTheTable) {
     const size_t withTable = spy->LiveBlocks();
     UsePictures({});
     DCP_DirInfo* listing = nullptr;
+    ClearLog();
     ASSERT_EQ(List(&listing), DCP_OK);
+    EXPECT_FALSE(Logged("ReleasePicture("));
     EXPECT_EQ(listing->count, 0);
     EXPECT_EQ(plugin.FreeDirInfo(listing), DCP_OK);
     // The old table's storage went; its indices no longer name anything, and
@@ -186,7 +188,9 @@ TEST_F(ListingTest, ASecondListingReplacesTheTableAndTheFirstStaysReadable) {
     UsePictures({MakeTestPicture(7), MakeTestPicture(8)});
     const size_t live = spy->LiveBlocks();
     DCP_DirInfo* second = nullptr;
+    ClearLog();
     ASSERT_EQ(List(&second), DCP_OK);
+    EXPECT_FALSE(Logged("ReleasePicture(")) << "the replaced table's handles stay with the library";
     ASSERT_EQ(second->count, 2);
     ExpectListingEntry(second->entries[0], pictures[0].name);
     ExpectListingEntry(second->entries[1], pictures[1].name);

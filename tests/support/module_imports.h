@@ -7,3 +7,7 @@
 // Points one by-name import of `module` at `replacement`; returns the
 // function it pointed at before, or null when there is no such import.
 void* PatchImport(HMODULE module, const char* dll, const char* function, void* replacement);
+
+// The same for an import by ordinal (how the module imports the camera
+// library).
+void* PatchOrdinalImport(HMODULE module, const char* dll, WORD ordinal, void* replacement);
