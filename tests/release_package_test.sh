@@ -97,4 +97,10 @@ else
   bad "sdk/: the README's build line ($line) fails:" "$out"
 fi
 
+# The host tool's whole test, against the packaged one (built by the other
+# compilers), run where the build's own runs.
+out=$(cd "$(dirname "$simulator")" && "$here/host_tool_test.sh" "$pkg/tessaly-host.exe" 2>&1) &&
+  ok "the packaged host tool passes the host tool's test ($(grep -c '^ok' <<<"$out") checks)" ||
+  bad "the packaged host tool fails the host tool's test:" "$(grep -A8 '^FAIL' <<<"$out")"
+
 exit $fail
