@@ -83,37 +83,22 @@ struct TaskMemPolicy {
     void Close(Value block) const noexcept { CoTaskMemFree(const_cast<std::remove_const_t<T>*>(block)); }
 };
 
-// A kernel handle whose "nothing" is INVALID_HANDLE_VALUE (CreateFile's).
-struct FileHandlePolicy {
+// Policies made from a plain close function, as WIL's unique_any_handle_null
+// and unique_any_handle_invalid: "nothing" is null, or INVALID_HANDLE_VALUE
+// for the handles whose opening answers that on failure (CreateFile's,
+// FindFirstFile's).
+template <typename T, auto CloseFn>
+struct NullIsInvalid {
+    using Value = T;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value value) const noexcept { static_cast<void>(CloseFn(value)); }
+};
+
+template <auto CloseFn>
+struct InvalidHandleValueIsInvalid {
     using Value = HANDLE;
     static Value Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    void Close(Value handle) const noexcept { CloseHandle(handle); }
-};
-
-// A kernel handle whose "nothing" is null (CreateThread's, CreateEvent's).
-struct HandlePolicy {
-    using Value = HANDLE;
-    static Value Invalid() noexcept { return nullptr; }
-    void Close(Value handle) const noexcept { CloseHandle(handle); }
-};
-
-struct FindHandlePolicy {
-    using Value = HANDLE;
-    static Value Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    void Close(Value handle) const noexcept { FindClose(handle); }
-};
-
-struct HKeyPolicy {
-    using Value = HKEY;
-    static Value Invalid() noexcept { return nullptr; }
-    void Close(Value key) const noexcept { RegCloseKey(key); }
-};
-
-// A reference on a loaded module (LoadLibrary's, GetModuleHandleEx's).
-struct ModulePolicy {
-    using Value = HMODULE;
-    static Value Invalid() noexcept { return nullptr; }
-    void Close(Value module) const noexcept { FreeLibrary(module); }
+    void Close(Value value) const noexcept { static_cast<void>(CloseFn(value)); }
 };
 
 // A COM interface pointer, released once.
@@ -126,11 +111,13 @@ struct ComPolicy {
 
 template <typename T>
 using UniqueTaskMem = UniqueOwner<TaskMemPolicy<T>>;
-using UniqueFileHandle = UniqueOwner<FileHandlePolicy>;
-using UniqueHandle = UniqueOwner<HandlePolicy>;
-using UniqueFindHandle = UniqueOwner<FindHandlePolicy>;
-using UniqueHKey = UniqueOwner<HKeyPolicy>;
-using UniqueModule = UniqueOwner<ModulePolicy>;
+// A kernel handle whose "nothing" is null (CreateThread's, CreateEvent's).
+using UniqueHandle = UniqueOwner<NullIsInvalid<HANDLE, &CloseHandle>>;
+using UniqueFileHandle = UniqueOwner<InvalidHandleValueIsInvalid<&CloseHandle>>;
+using UniqueFindHandle = UniqueOwner<InvalidHandleValueIsInvalid<&FindClose>>;
+using UniqueHKey = UniqueOwner<NullIsInvalid<HKEY, &RegCloseKey>>;
+// A reference on a loaded module (LoadLibrary's, GetModuleHandleEx's).
+using UniqueModule = UniqueOwner<NullIsInvalid<HMODULE, &FreeLibrary>>;
 using UniqueStream = UniqueOwner<ComPolicy<IStream>>;
 
 }  // namespace common
