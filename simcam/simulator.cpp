@@ -14,38 +14,17 @@
 #include <utility>
 
 #include "device_block.h"
+#include "environment_plan.h"
 #include "folder_pictures.h"
 #include "image_size.h"
 #include "library_codes.h"
 #include "picture_info.h"
+#include "sample_clock.h"
 #include "sample_images.h"
 #include "task_block.h"
 #include "thumbnail.h"
 
 namespace simcam {
-
-namespace {
-
-
-// The sample camera's clock: its pictures were taken minutes apart on one
-// fixed morning, so their records are the same in every run.
-SYSTEMTIME SampleTime(uint32_t number) {
-    const SYSTEMTIME first = {2001, 5, 1, 14, 9, 30, 0, 0};
-    FILETIME base{};
-    SystemTimeToFileTime(&first, &base);
-    ULARGE_INTEGER ticks{};
-    ticks.LowPart = base.dwLowDateTime;
-    ticks.HighPart = base.dwHighDateTime;
-    ticks.QuadPart += static_cast<ULONGLONG>(number - 1) * 7 * 60 * 10000000ULL;
-    FILETIME later{};
-    later.dwLowDateTime = ticks.LowPart;
-    later.dwHighDateTime = ticks.HighPart;
-    SYSTEMTIME time{};
-    FileTimeToSystemTime(&later, &time);
-    return time;
-}
-
-}  // namespace
 
 Simulator& Simulator::Instance() noexcept {
     static Simulator simulator;
@@ -62,27 +41,18 @@ Simulator& Simulator::Instance() noexcept {
     return simulator;
 }
 
-// DIGITACAM_SIM_FAIL lets a whole program (the host tool, say) run against a
-// failing camera without a line of control code. A value that does not parse
-// is an error rather than no failures at all: a run meant to test a failure
-// that quietly tested none would pass for the wrong reason. SimCam_Reset
-// clears the plan and the error like any other failure.
+// A value of DIGITACAM_SIM_FAIL that does not parse is an error rather than
+// no failures at all: a run meant to test a failure that quietly tested none
+// would pass for the wrong reason. SimCam_Reset clears the plan and the error
+// like any other failure.
 void Simulator::ArmFailuresFromEnvironment() {
-    static const wchar_t kVariable[] = L"DIGITACAM_SIM_FAIL";
-    const DWORD needed = GetEnvironmentVariableW(kVariable, nullptr, 0);
-    if (needed == 0) return;
-    std::wstring plan(needed, L'\0');
-    const DWORD length = GetEnvironmentVariableW(kVariable, &plan[0], needed);
-    plan.resize(length < needed ? length : 0);
-    std::vector<PlannedFailure> failures;
-    std::wstring error;
-    if (!ParseFailurePlan(plan, &failures, &error)) {
+    const EnvironmentPlan plan = ReadEnvironmentPlan();
+    if (!plan.error.empty()) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        setupError_ = std::wstring(kVariable) + L"=\"" + plan + L"\" is not valid: " + error +
-                      L". The simulated camera refuses every call until it is mended.";
+        setupError_ = plan.error + L". The simulated camera refuses every call until it is mended.";
         return;
     }
-    for (const PlannedFailure& failure : failures) FailCall(failure.ordinal, failure.nth, failure.code);
+    for (const PlannedFailure& failure : plan.failures) FailCall(failure.ordinal, failure.nth, failure.code);
 }
 
 // ---- control ----------------------------------------------------------------
@@ -403,12 +373,9 @@ int32_t Simulator::CloseCamera(CameraHandle camera) {
 // a caller that believes the count reads only memory it was given.
 int32_t Simulator::ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const int32_t result = CheckCameraLocked(camera);
+    const int32_t result = CheckCallLocked(camera, count, handles);
     if (result != kResultOk) {
         return result;
-    }
-    if (count == nullptr || handles == nullptr) {
-        return kGeneralFailure;
     }
     const std::size_t held = pictures_.size();
     const int32_t reported =
@@ -437,12 +404,9 @@ int32_t Simulator::ListPictures(CameraHandle camera, int32_t* count, PictureHand
 int32_t Simulator::GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer) {
     const std::lock_guard<std::mutex> lock(mutex_);
     int32_t result = kResultOk;
-    const Picture* found = FindPictureLocked(camera, picture, &result);
+    const Picture* found = FindPictureLocked(camera, picture, &result, buffer);
     if (found == nullptr) {
         return result;
-    }
-    if (buffer == nullptr) {
-        return kGeneralFailure;
     }
     if (quirks_.nameLength >= 0) {
         std::memset(buffer, 'n', static_cast<std::size_t>(quirks_.nameLength));
@@ -457,12 +421,9 @@ int32_t Simulator::GetPictureInfo(CameraHandle camera, PictureHandle picture, Ca
     PrepareFolderPicture(picture, false);
     const std::lock_guard<std::mutex> lock(mutex_);
     int32_t result = kResultOk;
-    Picture* found = FindPictureLocked(camera, picture, &result);
+    Picture* found = FindPictureLocked(camera, picture, &result, info);
     if (found == nullptr) {
         return result;
-    }
-    if (info == nullptr) {
-        return kGeneralFailure;
     }
     TakeSampleImagesLocked(found);
     *info = found->info;

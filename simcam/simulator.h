@@ -20,6 +20,7 @@
 #include "call_log.h"
 #include "digitacam.h"
 #include "failure_plan.h"
+#include "library_codes.h"
 #include "message_queue.h"
 #include "picture_store.h"
 #include "sim_threads.h"
@@ -103,6 +104,25 @@ private:
     [[nodiscard]] int32_t CheckCameraLocked(CameraHandle camera) const noexcept;
     // The picture, or null with *result set to the code to answer.
     Picture* FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result);
+
+    // The checks an operation starts with, in the library's order: the camera
+    // handle, the picture (for the second), then that every out-parameter is
+    // there. The first failing check gives its code.
+    template <typename... Outputs>
+    [[nodiscard]] int32_t CheckCallLocked(CameraHandle camera, const Outputs*... outputs) const noexcept {
+        const int32_t result = CheckCameraLocked(camera);
+        if (result != kResultOk) return result;
+        return ((outputs != nullptr) && ...) ? kResultOk : kGeneralFailure;
+    }
+    template <typename... Outputs>
+    Picture* FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result,
+                               const Outputs*... outputs) {
+        Picture* found = FindPictureLocked(camera, picture, result);
+        if (found == nullptr) return nullptr;
+        if (((outputs != nullptr) && ...)) return found;
+        *result = kGeneralFailure;
+        return nullptr;
+    }
     // The next picture of the camera's numbering, showing the next sample
     // image; its images are drawn when first needed (TakeSampleImagesLocked).
     Picture NextSamplePictureLocked(const SYSTEMTIME& time);

@@ -24,12 +24,9 @@ int32_t Simulator::StartCapture(CameraHandle camera, const CaptureParams* params
     uint64_t generation = 0;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const int32_t result = CheckCameraLocked(camera);
+        const int32_t result = CheckCallLocked(camera, params);
         if (result != kResultOk) {
             return result;
-        }
-        if (params == nullptr) {
-            return kGeneralFailure;
         }
         SYSTEMTIME now{};
         GetLocalTime(&now);
@@ -57,12 +54,9 @@ int32_t Simulator::StartCapture(CameraHandle camera, const CaptureParams* params
 // any capture it holds 0 (no picture has that handle) with a count of 0.
 int32_t Simulator::GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const int32_t result = CheckCameraLocked(camera);
+    const int32_t result = CheckCallLocked(camera, count, handles);
     if (result != kResultOk) {
         return result;
-    }
-    if (count == nullptr || handles == nullptr) {
-        return kGeneralFailure;
     }
     *count = quirks_.capturedCountOverride != INT32_MIN ? quirks_.capturedCountOverride : capturedCount_;
     *handles = quirks_.capturedNullArray != 0 ? nullptr : captured_;
