@@ -118,6 +118,8 @@ using UniqueFindHandle = UniqueOwner<InvalidHandleValueIsInvalid<&FindClose>>;
 using UniqueHKey = UniqueOwner<NullIsInvalid<HKEY, &RegCloseKey>>;
 // A reference on a loaded module (LoadLibrary's, GetModuleHandleEx's).
 using UniqueModule = UniqueOwner<NullIsInvalid<HMODULE, &FreeLibrary>>;
-using UniqueStream = UniqueOwner<ComPolicy<IStream>>;
+template <typename Interface>
+using UniqueCom = UniqueOwner<ComPolicy<Interface>>;
+using UniqueStream = UniqueCom<IStream>;
 
 }  // namespace common

@@ -4,10 +4,7 @@
 // twins, subfolders, empty and damaged files, files that change after the
 // folder was loaded, pictures too large for the process, and a folder of ten
 // thousand files.
-#include <gtest/gtest.h>
-
-#include <windows.h>
-#include <objbase.h>
+#include "simcam_fixture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,30 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "digitacam.h"
-#include "library_codes.h"
-#include "simcam_control.h"
-
 namespace {
 
-using simcam::kGeneralFailure;
-using simcam::kImageNotProcessed;
-using simcam::kNoMemory;
-
 using Bytes = std::vector<unsigned char>;
-
-struct Block {
-    void* data = nullptr;
-    uint32_t size = 0;
-    Block() = default;
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    ~Block() { CoTaskMemFree(data); }
-    Bytes bytes() const {
-        const auto* begin = static_cast<const unsigned char*>(data);
-        return Bytes(begin, begin + size);
-    }
-};
 
 Bytes TinyBmp(int32_t width, int32_t height) {
     const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
@@ -121,34 +97,35 @@ protected:
     }
 
     void Write(const std::wstring& under, const Bytes& bytes) {
-        HANDLE file = CreateFileW(Path(under).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        common::UniqueFileHandle file(
+            CreateFileW(Path(under).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file) << GetLastError();
         DWORD written = 0;
-        const BOOL wrote = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
+        const BOOL wrote =
+            bytes.empty() || WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        file.Reset();
         ASSERT_TRUE(wrote && written == bytes.size());
         if (std::find(files.begin(), files.end(), under) == files.end()) files.push_back(under);
     }
 
     // A file of `size` bytes that takes no room on the disk.
     void WriteSparse(const std::wstring& under, uint64_t size) {
-        HANDLE file = CreateFileW(Path(under).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+        common::UniqueFileHandle file(
+            CreateFileW(Path(under).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file) << GetLastError();
         LARGE_INTEGER end{};
         end.QuadPart = static_cast<LONGLONG>(size);
-        const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-        CloseHandle(file);
+        const bool sized = SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
+        file.Reset();
         ASSERT_TRUE(sized) << GetLastError();
         files.push_back(under);
     }
 
     std::vector<PictureHandle> List() {
         int32_t count = -1;
-        PictureHandle* array = nullptr;
-        EXPECT_EQ(ListPictures(camera, &count, &array), 0);
-        std::vector<PictureHandle> handles(array, array + std::max(count, 0));
-        CoTaskMemFree(array);
-        return handles;
+        common::UniqueTaskMem<PictureHandle> array;
+        EXPECT_EQ(ListPictures(camera, &count, array.Receive()), 0);
+        return std::vector<PictureHandle>(array.Get(), array.Get() + std::max(count, 0));
     }
 
     std::vector<std::string> Names() {
@@ -162,7 +139,7 @@ protected:
     }
 
     int32_t Read(PictureHandle picture, int32_t selector, Block* block) {
-        return ReadPictureData(camera, picture, selector, &block->data, &block->size);
+        return ReadPictureData(camera, picture, selector, block->block.Receive(), &block->size);
     }
 
     std::wstring root;
@@ -212,7 +189,7 @@ TEST_F(FolderCameraTest, ServesEveryFileUnderItsNameOrASubstituteInFolderOrder) 
         EXPECT_EQ(names[i], cases[i].served);
         Block image;
         ASSERT_EQ(Read(handles[i], DATA_IMAGE, &image), 0);
-        EXPECT_EQ(image.bytes(), Numbered(static_cast<unsigned>(i + 1)));
+        EXPECT_EQ(image.Copy(), Numbered(static_cast<unsigned>(i + 1)));
         EXPECT_EQ(AnyMentions(messages, cases[i].file, L"served as"), cases[i].noted);
     }
 }
@@ -246,7 +223,7 @@ TEST_F(FolderCameraTest, LongNamesAreCutToFitKeepingTheirExtensionAndStayUnique)
         // Which file it is, from its bytes; its extension must be that file's.
         Block image;
         ASSERT_EQ(Read(handles[i], DATA_IMAGE, &image), 0);
-        const Bytes bytes = image.bytes();
+        const Bytes bytes = image.Copy();
         const std::string contents(bytes.begin(), bytes.end());
         const unsigned file = static_cast<unsigned>(std::stoul(contents.substr(contents.find(' ') + 1)));
         ASSERT_LT(file, fileNames.size());
@@ -280,7 +257,7 @@ TEST_F(FolderCameraTest, EmptyAndDamagedFilesDownloadWholeButHaveNoThumbnail) {
          L"cannot be decoded"},
         {L"c-text.png", Numbered(7), false, 0, 0, L"cannot be decoded"},
         {L"d-real.bmp", TinyBmp(4, 3), true, 4, 3, nullptr},
-        {L"e-camera.jpg", sample.bytes(), true, 640, 480, nullptr},
+        {L"e-camera.jpg", sample.Copy(), true, 640, 480, nullptr},
     };
     for (const auto& c : cases) Write(c.file, c.bytes);
     ASSERT_EQ(SimCam_LoadFolderW(root.c_str()), static_cast<int32_t>(std::size(cases)));
@@ -297,18 +274,18 @@ TEST_F(FolderCameraTest, EmptyAndDamagedFilesDownloadWholeButHaveNoThumbnail) {
         EXPECT_EQ(info.attrWord2, c.height);
         Block image;
         ASSERT_EQ(Read(handles[i], DATA_IMAGE, &image), 0);
-        EXPECT_EQ(image.bytes(), c.bytes);
+        EXPECT_EQ(image.Copy(), c.bytes);
         Block thumbnail;
         const int32_t read = Read(handles[i], DATA_THUMBNAIL, &thumbnail);
         const std::vector<std::wstring> messages = TakeMessages();
         if (c.thumbnail) {
             EXPECT_EQ(read, 0);
             ASSERT_GE(thumbnail.size, 2u);
-            EXPECT_EQ(std::memcmp(thumbnail.data, "BM", 2), 0);
+            EXPECT_EQ(std::memcmp(thumbnail.data(), "BM", 2), 0);
             EXPECT_TRUE(messages.empty());
         } else {
             EXPECT_EQ(read, kImageNotProcessed);
-            EXPECT_EQ(thumbnail.data, nullptr);
+            EXPECT_EQ(thumbnail.data(), nullptr);
             EXPECT_TRUE(AnyMentions(messages, c.file, c.why)) << testing::PrintToString(messages);
         }
     }
@@ -342,7 +319,7 @@ TEST_F(FolderCameraTest, FilesAreReadWhenAskedForAndAFileChangedSinceFailsAlone)
         SCOPED_TRACE(i);
         Block image;
         EXPECT_EQ(Read(handles[i], DATA_IMAGE, &image), cases[i].result);
-        EXPECT_EQ(image.bytes(), cases[i].bytes);
+        EXPECT_EQ(image.Copy(), cases[i].bytes);
         const std::vector<std::wstring> messages = TakeMessages();
         EXPECT_EQ(messages.empty(), cases[i].why == nullptr);
         if (cases[i].why != nullptr) {
@@ -367,11 +344,11 @@ TEST_F(FolderCameraTest, APictureTooLargeForTheProcessFailsAloneWithAMessage) {
 
     Block big;
     EXPECT_EQ(Read(handles[0], DATA_IMAGE, &big), kNoMemory);
-    EXPECT_EQ(big.data, nullptr);
+    EXPECT_EQ(big.data(), nullptr);
     EXPECT_TRUE(AnyMentions(TakeMessages(), L"big.jpg", L"4294967280 bytes"));
     Block small;
     ASSERT_EQ(Read(handles[1], DATA_IMAGE, &small), 0);
-    EXPECT_EQ(small.bytes(), Numbered(1));
+    EXPECT_EQ(small.Copy(), Numbered(1));
 }
 
 // Ten thousand small files in twenty folders (Wine looks through a whole
@@ -395,7 +372,7 @@ TEST_F(FolderCameraTest, TenThousandFilesAreAllServed) {
     for (const PictureHandle handle : handles) {
         Block image;
         ASSERT_EQ(Read(handle, DATA_IMAGE, &image), 0);
-        contents.insert(image.bytes());
+        contents.insert(image.Copy());
     }
     EXPECT_EQ(contents.size(), kFiles);
 }
