@@ -105,6 +105,15 @@ bool BenchLatency(const BenchSession& session, const BenchPlan& plan, FigureTabl
     }
     SimCam_SetCaptureDelivery(SIM_CAPTURE_INSIDE_START, 0);
     if (latency.empty() || missed > plan.captureLatencyCount / 10) {
+        // The quick run shows that every benchmark runs to its end; how often
+        // a busy machine hides the instant from the watch says nothing about
+        // the module, so only the full run, whose figures are read, refuses.
+        if (plan.quick) {
+            figures.Add("notification to return", "not measured",
+                        Format("the instant was missed in %d of %d captures: the machine is busy", missed,
+                               plan.captureLatencyCount));
+            return true;
+        }
         *failure = Format("the notification's instant was missed in %d of %d captures: the machine is too busy",
                           missed, plan.captureLatencyCount);
         return false;
