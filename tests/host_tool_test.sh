@@ -160,4 +160,15 @@ check delete-after-exit 1 '3 of 4 pictures saved to .*3 deleted from the camera,
 out=$(run --verbose pull "$work/keep" --delete-after --force)
 grep -q 'DCP_DeleteFile 2' <<<"$out" && bad delete-after-keeps-the-picture "$out" || ok delete-after-keeps-the-picture
 [ ! -e "$work/keep/PICT0002.JPG.part" ] && ok delete-after-no-partial-file || bad delete-after-no-partial-file
+# A deletion the camera refuses leaves the saved file and says so; a record
+# that cannot be read leaves its row of list --long, and the rest are listed.
+export DIGITACAM_SIM_FAIL="16:1:-1014"
+check delete-after-refused 1 'PICT0001\.JPG: saved, but cannot delete picture 1 from the camera: ' -- pull "$work/refused" --delete-after
+check delete-after-refused-summary 1 '4 of 4 pictures saved .*3 deleted from the camera, 1 kept on the camera' -- pull "$work/refused" --delete-after --force
+[ -f "$work/refused/PICT0001.JPG" ] && ok delete-after-refused-keeps-the-file || bad delete-after-refused-keeps-the-file
+export DIGITACAM_SIM_FAIL="18:2:-1014"
+check list-long-one-unread 1 'cannot read the information of picture 2 \(PICT0002\.JPG\)' -- list --long
+check list-long-the-rest 1 '^    3 +11646  2001-05-14 09:44:00' -- list --long
+json_check json-list-long-unread "assert [('error' in p) for p in d['pictures']]==[False,True,False,False] and d['pictures'][2]['size']==11646" -- list --long --json
+unset DIGITACAM_SIM_FAIL
 exit $fail
