@@ -1,5 +1,7 @@
 #include "plugin_loader.h"
 
+#include <utility>
+
 namespace {
 
 template <typename Fn>
@@ -34,13 +36,13 @@ std::string WindowsReason(DWORD code) {
 
 }  // namespace
 
-bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* exports, std::string* why) {
-    *module = nullptr;
+bool LoadDcpModule(const std::wstring& path, common::UniqueModule* module, DcpExports* exports, std::string* why) {
+    module->Reset();
     *exports = DcpExports{};
     // With a full path, the altered search order finds the module's own
     // dependencies (the camera library) in its folder first.
-    HMODULE loaded = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (loaded == nullptr) {
+    common::UniqueModule loaded(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!loaded) {
         const DWORD code = GetLastError();
         *why = "cannot load " + Utf8(path) + ": " + WindowsReason(code);
         SetLastError(code);
@@ -48,26 +50,26 @@ bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* export
     }
     DcpExports bound;
     std::string missing;
-    Bind(loaded, "DCP_Connect", &bound.Connect, &missing);
-    Bind(loaded, "DCP_DeleteFile", &bound.DeleteFile, &missing);
-    Bind(loaded, "DCP_Disconnect", &bound.Disconnect, &missing);
-    Bind(loaded, "DCP_FreeDirInfo", &bound.FreeDirInfo, &missing);
-    Bind(loaded, "DCP_FreeFileInfo", &bound.FreeFileInfo, &missing);
-    Bind(loaded, "DCP_GetDirInfo", &bound.GetDirInfo, &missing);
-    Bind(loaded, "DCP_GetError", &bound.GetError, &missing);
-    Bind(loaded, "DCP_GetFile", &bound.GetFile, &missing);
-    Bind(loaded, "DCP_GetFileInfo", &bound.GetFileInfo, &missing);
-    Bind(loaded, "DCP_GetPlugInInfo", &bound.GetPlugInInfo, &missing);
-    Bind(loaded, "DCP_Init", &bound.Init, &missing);
-    Bind(loaded, "DCP_ShowPlugInDialog", &bound.ShowPlugInDialog, &missing);
-    Bind(loaded, "DCP_TakePicture", &bound.TakePicture, &missing);
+    Bind(loaded.Get(), "DCP_Connect", &bound.Connect, &missing);
+    Bind(loaded.Get(), "DCP_DeleteFile", &bound.DeleteFile, &missing);
+    Bind(loaded.Get(), "DCP_Disconnect", &bound.Disconnect, &missing);
+    Bind(loaded.Get(), "DCP_FreeDirInfo", &bound.FreeDirInfo, &missing);
+    Bind(loaded.Get(), "DCP_FreeFileInfo", &bound.FreeFileInfo, &missing);
+    Bind(loaded.Get(), "DCP_GetDirInfo", &bound.GetDirInfo, &missing);
+    Bind(loaded.Get(), "DCP_GetError", &bound.GetError, &missing);
+    Bind(loaded.Get(), "DCP_GetFile", &bound.GetFile, &missing);
+    Bind(loaded.Get(), "DCP_GetFileInfo", &bound.GetFileInfo, &missing);
+    Bind(loaded.Get(), "DCP_GetPlugInInfo", &bound.GetPlugInInfo, &missing);
+    Bind(loaded.Get(), "DCP_Init", &bound.Init, &missing);
+    Bind(loaded.Get(), "DCP_ShowPlugInDialog", &bound.ShowPlugInDialog, &missing);
+    Bind(loaded.Get(), "DCP_TakePicture", &bound.TakePicture, &missing);
     if (!missing.empty()) {
-        FreeLibrary(loaded);
+        loaded.Reset();
         *why = Utf8(path) + " is not a Tessaly plug-in: it lacks " + missing;
         SetLastError(ERROR_SUCCESS);
         return false;
     }
-    *module = loaded;
+    *module = std::move(loaded);
     *exports = bound;
     return true;
 }

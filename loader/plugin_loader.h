@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dcp_plugin.h"
+#include "unique_owner.h"
 
 struct DcpExports {
     DCP_ConnectFn Connect = nullptr;
@@ -30,7 +31,7 @@ struct DcpExports {
 // `why` names the path and the cause: Windows' reason for refusing the load,
 // or the exports the module lacks. When Windows refused the load,
 // GetLastError() gives its code on return; otherwise it is ERROR_SUCCESS.
-bool LoadDcpModule(const std::wstring& path, HMODULE* module, DcpExports* exports, std::string* why);
+bool LoadDcpModule(const std::wstring& path, common::UniqueModule* module, DcpExports* exports, std::string* why);
 
 // The module and its exports for the length of a scope.
 class DcpModule {
@@ -45,16 +46,15 @@ public:
         return LoadDcpModule(path, &module_, &exports_, why);
     }
     void Unload() {
-        if (module_ != nullptr) FreeLibrary(module_);
-        module_ = nullptr;
+        module_.Reset();
         exports_ = DcpExports{};
     }
-    bool Loaded() const { return module_ != nullptr; }
-    HMODULE Handle() const { return module_; }
+    bool Loaded() const { return static_cast<bool>(module_); }
+    HMODULE Handle() const { return module_.Get(); }
     const DcpExports& Exports() const { return exports_; }
     const DcpExports* operator->() const { return &exports_; }
 
 private:
-    HMODULE module_ = nullptr;
+    common::UniqueModule module_;
     DcpExports exports_;
 };

@@ -237,12 +237,12 @@ void WINAPI CountSleep(DWORD milliseconds) {
 TEST_F(CaptureTest, ANotificationInsideStartCaptureEndsTheWaitWithoutAPause) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
     g_realSleep = reinterpret_cast<decltype(&Sleep)>(
-        PatchImport(plugin.module, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(&CountSleep)));
+        PatchImport(plugin.Module(), "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(&CountSleep)));
     ASSERT_NE(g_realSleep, nullptr);
     g_sleeps = 0;
     DCP_CaptureResult result = Untouched();
     ASSERT_EQ(plugin.TakePicture(connection, &result), DCP_OK);
-    PatchImport(plugin.module, "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(g_realSleep));
+    PatchImport(plugin.Module(), "KERNEL32.dll", "Sleep", reinterpret_cast<void*>(g_realSleep));
     EXPECT_EQ(g_sleeps, 0);
     EXPECT_EQ(plugin.FreeFileInfo(result.record), DCP_OK);
 }

@@ -72,7 +72,7 @@ protected:
     // (an import already redirected keeps the one found the first time).
     template <typename Fn>
     void Redirect(const char* function, void* recorder, Fn* real) {
-        void* found = PatchImport(plugin.module, "USER32.dll", function, recorder);
+        void* found = PatchImport(plugin.Module(), "USER32.dll", function, recorder);
         if (found != recorder) *real = reinterpret_cast<Fn>(found);
     }
 
@@ -199,12 +199,12 @@ class IgnoredAnswerTest : public ConnectionTest, public ::testing::WithParamInte
 
 TEST_P(IgnoredAnswerTest, AFailureAnswerStillConnects) {
     const IgnoredAnswer& c = GetParam();
-    void* real = PatchOrdinalImport(plugin.module, "DIGITACAM.dll", static_cast<WORD>(c.ordinal), c.replacement);
+    void* real = PatchOrdinalImport(plugin.Module(), "DIGITACAM.dll", static_cast<WORD>(c.ordinal), c.replacement);
     ASSERT_NE(real, nullptr);
     *c.real = real;
     DCP_ConnectParams params = {};
     EXPECT_EQ(plugin.Connect(&params, &connection), DCP_OK);
-    PatchOrdinalImport(plugin.module, "DIGITACAM.dll", static_cast<WORD>(c.ordinal), real);
+    PatchOrdinalImport(plugin.Module(), "DIGITACAM.dll", static_cast<WORD>(c.ordinal), real);
     camera = SimCam_CameraHandle();
     EXPECT_EQ(Log(), (std::vector<std::string>{kStartLibrary, kFindCamera, kOpenCamera}));
 }

@@ -130,7 +130,7 @@ protected:
         HostWindow host(10, 20, 300, 200);
         bool stayedOpen = false;
         g_shellOwners.clear();
-        void* real = PatchImport(plugin.module, "SHELL32.dll", "ShellExecuteA",
+        void* real = PatchImport(plugin.Module(), "SHELL32.dll", "ShellExecuteA",
                                  reinterpret_cast<void*>(&RecordShellExecute));
         EXPECT_NE(real, nullptr);
         if (real != reinterpret_cast<void*>(&RecordShellExecute))

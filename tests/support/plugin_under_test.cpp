@@ -21,6 +21,6 @@ bool PluginUnderTest::Load() {
 }
 
 void PluginUnderTest::Unload() {
-    if (module != nullptr) FreeLibrary(module);
+    module.Reset();
     *this = PluginUnderTest{};
 }

@@ -9,7 +9,8 @@
 #include "plugin_loader.h"
 
 struct PluginUnderTest : DcpExports {
-    HMODULE module = nullptr;
+    common::UniqueModule module;
+    HMODULE Module() const { return module.Get(); }
 
     // Loads the module (a fresh load when no other reference holds it).
     bool Load();
