@@ -10,6 +10,20 @@
 
 namespace {
 
+// The length of `text` without a UTF-8 sequence left incomplete at its end.
+size_t WholeCharacters(const std::string& text) {
+    size_t start = text.size();
+    int continuation = 0;
+    while (start > 0 && continuation < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++continuation;
+    }
+    if (start == 0) return text.size();
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length > continuation + 1 ? start - 1 : text.size();
+}
+
 struct Stream {
     DWORD which;
     HANDLE handle = nullptr;
@@ -32,7 +46,10 @@ struct Stream {
             return;
         }
         if (console) {
-            const std::wstring wide = WideFromUtf8(pending);
+            // A character cut in two by a flush in mid-line waits for its rest.
+            const size_t whole = WholeCharacters(pending);
+            const std::wstring wide = WideFromUtf8(pending.substr(0, whole));
+            pending.erase(0, whole);
             size_t done = 0;
             while (done < wide.size()) {
                 const DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
@@ -48,8 +65,8 @@ struct Stream {
                 if (!WriteFile(handle, pending.data() + done, chunk, &written, nullptr) || written == 0) break;
                 done += written;
             }
+            pending.clear();
         }
-        pending.clear();
     }
 };
 
