@@ -11,8 +11,20 @@ namespace {
 // at once, large enough to cost nothing.
 constexpr size_t kWriteChunk = size_t{4} << 20;
 
+// The temporary stays open, shared with nothing but its own rename, from its
+// creation until it carries the file's name.
 HANDLE CreateNew(const std::wstring& name) {
-    return CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A temporary that nobody holds open was left by a run that was ended
+// outright (killed, its terminal closed): it goes. One that a run is writing
+// cannot be opened alone and stays.
+bool RemoveLeftover(const std::wstring& name) {
+    const common::UniqueFileHandle leftover(
+        CreateFileW(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return static_cast<bool>(leftover);
 }
 }  // namespace
 
@@ -47,12 +59,13 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
     temporary_ = wide + L".part";
     file_.Reset(CreateNew(temporary_));
     if (!file_ && GetLastError() == ERROR_FILE_EXISTS) {
-        // Another run writing the same file right now, or one killed outright
-        // long ago: which, cannot be told safely (the other run closes its
-        // temporary just before renaming it), so it is left alone and this
-        // run's temporary gets a name of its own.
-        temporary_ = wide + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
-        file_.Reset(CreateNew(temporary_));
+        if (RemoveLeftover(temporary_)) file_.Reset(CreateNew(temporary_));
+        // Another run is writing the same file: this run's temporary gets a
+        // name of its own.
+        if (!file_) {
+            temporary_ = wide + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
+            file_.Reset(CreateNew(temporary_));
+        }
     }
     if (!file_) {
         const DWORD code = GetLastError();
@@ -103,18 +116,17 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
         Discard();
         return Outcome::kInterrupted;
     }
-    // Closing is where a network drive or a delayed write reports its
-    // failure, so the handle is closed here, by its result, not by the owner.
-    const bool flushed = FlushFileBuffers(file_.Get()) != 0;
-    DWORD code = flushed ? ERROR_SUCCESS : GetLastError();
-    if (!CloseHandle(file_.Detach()) && flushed) code = GetLastError();
-    if (code != ERROR_SUCCESS) {
+    if (!FlushFileBuffers(file_.Get())) {
+        const DWORD code = GetLastError();
         Discard();
         *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
         return Outcome::kFailed;
     }
+    // Renamed while still open, so that no other run ever sees it closed
+    // under its temporary name (and takes it for a leftover).
+    const std::wstring wide = WideFromUtf8(path_);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(temporary_.c_str(), WideFromUtf8(path_).c_str(), flags)) {
+    if (!MoveFileExW(temporary_.c_str(), wide.c_str(), flags)) {
         const DWORD code = GetLastError();
         Discard();
         if (!replace_ && PathExists(path_)) {
@@ -125,5 +137,13 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
         return Outcome::kFailed;
     }
     temporary_.clear();
+    // Closing is where a network drive reports a delayed write that failed:
+    // then the file is not whole and goes.
+    if (!CloseHandle(file_.Detach())) {
+        const DWORD code = GetLastError();
+        DeleteFileW(wide.c_str());
+        *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
+        return Outcome::kFailed;
+    }
     return Outcome::kDone;
 }

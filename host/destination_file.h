@@ -2,7 +2,8 @@
 // is created before any picture data is read, so a destination that cannot be
 // written is found out first; the data goes there and is renamed onto the name
 // only when all of it is on disk. Whatever stops the write (an error, Ctrl+C,
-// a return on any path) removes the temporary.
+// a return on any path) removes the temporary; one left by a run that was
+// ended outright is removed by the next run that writes the same file.
 #pragma once
 
 #include <windows.h>

@@ -87,6 +87,12 @@ thumbnail into a missing folder|the folder $work.nowhere does not exist|info 1 -
 pull into a file|$work.afile is a file, not a folder|pull "$work/afile"
 EOF
 
+# A temporary left by a run that was ended outright (killed, its terminal
+# closed) is removed by the next run that writes the file.
+mkdir -p "$work/leftover" && head -c 1000 /dev/zero >"$work/leftover/x.jpg.part"
+expect "destination: a leftover temporary goes" 0 'written to' -- get 1 "$work/leftover/x.jpg"
+no_part_files "destination: no leftover temporary" "$work/leftover"
+
 # Names outside ASCII, both ways; text into a file is UTF-8 with LF.
 expect "names: listed in UTF-8" 0 '^ +[0-9]  Über\.jpg$' '^ +[0-9]  straße\.bmp$' -- --camera-dir "$work/cam" list
 uber=$(sed -n 's/^ *\([0-9]\)  Über\.jpg$/\1/p' "$work/stdout")
