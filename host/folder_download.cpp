@@ -94,6 +94,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
     for (size_t i = 0; i < count; ++i) {
         const PictureRef& picture = pictures[i];
         Json entry = {{"index", picture.index}, {"name", picture.name}, {"status", "not reached"}, {"deleted", false}};
+        // After Ctrl+C every picture left is still listed, as not reached.
         if (Interrupted()) {
             report.entries.push_back(entry);
             continue;
@@ -112,7 +113,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 ReadPictureRecord(session, picture.index, options.thumbnails, &record, &thumbnailStatus, &what);
             if (Interrupted()) {
                 report.entries.push_back(entry);
-                break;
+                continue;
             }
             if (status != DCP_OK) {
                 CountFailure(prefix + picture.name, what + ": " + module.Message(status), true,
@@ -154,7 +155,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
             if (Interrupted()) {
                 entry["status"] = "not reached";
                 report.entries.push_back(entry);
-                break;
+                continue;
             }
             if (status != DCP_OK) {
                 CountFailure(label, what + ": " + module.Message(status), wantPicture,
@@ -171,7 +172,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
             if (Interrupted()) {
                 entry["status"] = "not reached";
                 report.entries.push_back(entry);
-                break;
+                continue;
             }
             if (read != DCP_OK) {
                 CountFailure(label, what + ": " + module.Message(read), true, false, &report,
@@ -183,7 +184,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 if (pictureOutcome == DestinationFile::Outcome::kInterrupted) {
                     entry["status"] = "not reached";
                     report.entries.push_back(entry);
-                    break;
+                    continue;
                 }
                 if (pictureOutcome == DestinationFile::Outcome::kDone) {
                     report.bytes += data.size();
@@ -208,7 +209,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 if (written == DestinationFile::Outcome::kDone) written = thumbnailFile.Commit(&why);
                 if (written == DestinationFile::Outcome::kInterrupted) {
                     report.entries.push_back(entry);
-                    break;
+                    continue;
                 }
                 CountOutcome(written, label, "the thumbnail", why, &report.thumbnails, &entry);
                 thumbnailOk = written != DestinationFile::Outcome::kFailed;
