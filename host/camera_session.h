@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugin_module.h"
+#include "unique_owner.h"
 
 class CameraSession {
 public:
@@ -35,20 +36,20 @@ private:
     DCP_Connection connection_ = nullptr;
 };
 
-// Owns a listing for the length of a command.
-class Listing {
-public:
-    Listing(const CameraSession& session, DCP_DirInfo* listing) : session_(session), listing_(listing) {}
-    ~Listing() {
-        if (listing_ != nullptr) session_.ReleaseListing(listing_);
-    }
-    Listing(const Listing&) = delete;
-    Listing& operator=(const Listing&) = delete;
-    DCP_DirInfo* operator->() const { return listing_; }
-    const DCP_DirInfo& operator*() const { return *listing_; }
-    explicit operator bool() const { return listing_ != nullptr; }
+// Gives a listing back through the session that made it.
+struct ListingRelease {
+    using Value = DCP_DirInfo*;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value listing) const noexcept { session->ReleaseListing(listing); }
 
-private:
-    const CameraSession& session_;
-    DCP_DirInfo* listing_;
+    const CameraSession* session = nullptr;
 };
+
+// Owns a listing for the length of a command.
+using Listing = common::UniqueOwner<ListingRelease>;
+
+// The opening every command on the camera's pictures shares: connect, list,
+// and, for an index above 0, find that picture in the listing. kExitOk with
+// the listing in `listing`, or the exit status to end the command with (any
+// failure reported).
+int OpenListing(CameraSession& session, Listing* listing, int index = 0);

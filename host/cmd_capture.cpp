@@ -25,9 +25,8 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
     if (line.Has("--download") && !MakeFolder(folder)) return kExitFailed;
     CameraSession session(module);
     // List first, so that the new pictures' indices follow the camera's own.
-    Listing listing(session, session.OpenAndList());
-    if (Interrupted()) return kExitInterrupted;
-    if (!listing) return kExitFailed;
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
 
     // Ctrl+C lets the capture in hand finish (it may wait for the camera)
     // and takes no more.
@@ -36,8 +35,8 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
     for (int i = 0; i < count && !Interrupted(); ++i) {
         DCP_CaptureResult result = {};
         const DCP_Status status = module->TakePicture(session.Handle(), &result);
-        PictureRecord record(module);
-        *record.Receive() = result.record;
+        PictureRecord record = RecordOwner(module);
+        record.Reset(result.record);
         if (status != DCP_OK) {
             session.Report("the camera did not take the picture", status);
             allTaken = false;

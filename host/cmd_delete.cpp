@@ -13,9 +13,8 @@ int RunDelete(const PluginModule& module, const CommandLine& line) {
     std::string error;
     if (!ParseIndexList(line.operands[0], &ranges, &error)) return UsageError(error);
     CameraSession session(module);
-    Listing listing(session, session.OpenAndList());
-    if (Interrupted()) return kExitInterrupted;
-    if (!listing) return kExitFailed;
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
     std::vector<int> indices;
     if (!IndicesOnCamera(ranges, listing->count, &indices, &error)) {
         Err("tessaly-host: %s\n", error.c_str());

@@ -20,9 +20,8 @@ int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ran
                   bool force, const std::string& pattern) {
     if (!MakeFolder(folder)) return kExitFailed;
     CameraSession session(module);
-    Listing listing(session, session.OpenAndList());
-    if (Interrupted()) return kExitInterrupted;
-    if (!listing) return kExitFailed;
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
     std::vector<int> indices;
     std::string error;
     if (!IndicesOnCamera(ranges, listing->count, &indices, &error)) {
@@ -70,13 +69,11 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
     }
 
     CameraSession session(module);
-    Listing listing(session, session.OpenAndList());
-    if (Interrupted()) return kExitInterrupted;
-    if (!listing) return kExitFailed;
-    if (!PictureInListing(index, *listing)) return kExitFailed;
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing, index); opened != kExitOk) return opened;
 
     const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
-    PictureRecord record(module);
+    PictureRecord record = RecordOwner(module);
     DCP_Status thumbnailStatus = DCP_OK;
     std::string what;
     DCP_Status status = ReadPictureRecord(session, index, false, &record, &thumbnailStatus, &what);

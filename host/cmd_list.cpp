@@ -32,9 +32,8 @@ int RunList(const PluginModule& module, const CommandLine& line) {
     if (!line.operands.empty()) return UsageError("list takes no operands, not '" + line.operands[0] + "'");
     const bool json = line.Has("--json"), detailed = line.Has("--long");
     CameraSession session(module);
-    Listing listing(session, session.OpenAndList());
-    if (Interrupted()) return kExitInterrupted;
-    if (!listing) return kExitFailed;
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
     VerboseLine("DCP_GetDirInfo: %ld pictures", static_cast<long>(listing->count));
 
     Json pictures = Json::array();
@@ -46,11 +45,11 @@ int RunList(const PluginModule& module, const CommandLine& line) {
         Json picture = {{"index", index}, {"name", name}};
         std::string columns;
         if (detailed) {
-            PictureRecord record(module);
+            PictureRecord record = RecordOwner(module);
             const DCP_Status status = module->GetFileInfo(session.Handle(), index, 0, record.Receive());
             if (status == DCP_OK) {
-                AddRecordFields(*record, &picture);
-                columns = LongColumns(*record);
+                AddRecordFields(*record.Get(), &picture);
+                columns = LongColumns(*record.Get());
             } else {
                 allRead = false;
                 picture["error"] = module.Message(status);

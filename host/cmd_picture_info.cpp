@@ -24,12 +24,10 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
         return kExitFailed;
     }
     CameraSession session(module);
-    Listing listing(session, session.OpenAndList());
-    if (Interrupted()) return kExitInterrupted;
-    if (!listing) return kExitFailed;
-    if (!PictureInListing(index, *listing)) return kExitFailed;
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing, index); opened != kExitOk) return opened;
 
-    PictureRecord record(module);
+    PictureRecord record = RecordOwner(module);
     DCP_Status thumbnailStatus = DCP_OK;
     std::string what;
     const DCP_Status status =
@@ -42,7 +40,7 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
         return kExitFailed;
     }
     Json document = {{"index", index}, {"name", name}};
-    AddRecordFields(*record, &document);
+    AddRecordFields(*record.Get(), &document);
     document["thumbnail"] = record->thumbnail != nullptr;
     if (!json) PrintPictureRecord(*record.Get());
     if (thumbnailStatus != DCP_OK) {

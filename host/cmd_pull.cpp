@@ -19,9 +19,8 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     if (!MakeFolder(folder)) return kExitFailed;
 
     CameraSession session(module);
-    Listing listing(session, session.OpenAndList());
-    if (Interrupted()) return kExitInterrupted;
-    if (!listing) return kExitFailed;
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
     std::vector<PictureRef> pictures;
     for (int32_t i = 0; i < listing->count; ++i)
         pictures.push_back(PictureRef{listing->indices[i], Utf8FromAnsi(listing->entries[i].name)});

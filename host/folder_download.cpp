@@ -100,7 +100,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
             continue;
         }
         const std::string prefix = "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] ";
-        PictureRecord record(module);
+        PictureRecord record = RecordOwner(module);
         DCP_Status thumbnailStatus = DCP_OK;
         std::string what, why;
 
@@ -164,7 +164,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 continue;
             }
         }
-        AddRecordFields(*record, &entry);
+        AddRecordFields(*record.Get(), &entry);
 
         if (wantPicture) {
             std::vector<char> data;

@@ -12,7 +12,7 @@ DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withT
     const PluginModule& module = session.Module();
     DCP_Status status = module->GetFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record->Receive());
     if (status == DCP_OK) {
-        VerboseLine("DCP_GetFileInfo %d: %lu bytes", index, static_cast<unsigned long>((*record)->size));
+        VerboseLine("DCP_GetFileInfo %d: %lu bytes", index, static_cast<unsigned long>(record->Get()->size));
         return DCP_OK;
     }
     // Only a failed thumbnail hands back a camera-library code, with the rest

@@ -1,36 +1,30 @@
 // Owns a picture record the plug-in handed over, and the thumbnail block it
 // points at (the camera library's task-allocator block, the host's to
-// release), until the command ends.
+// release), until the command ends. The record goes back through the
+// plug-in's DCP_FreeFileInfo, bound at run time, so the owner carries it.
 #pragma once
 
-#include <objbase.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include "plugin_module.h"
+#include "unique_owner.h"
 
-class PictureRecord {
-public:
-    explicit PictureRecord(const PluginModule& module) : module_(module) {}
-    ~PictureRecord() { Reset(); }
-
-    // Gives the record (and its thumbnail) back now.
-    void Reset() {
-        if (record_ == nullptr) return;
-        void* thumbnail = record_->thumbnail;
-        module_->FreeFileInfo(record_);
-        if (thumbnail != nullptr) CoTaskMemFree(thumbnail);
-        record_ = nullptr;
+struct PictureRecordRelease {
+    using Value = DCP_FileInfo*;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value record) const noexcept {
+        // Read before the record goes, released after it.
+        const common::UniqueTaskMem<void> thumbnail(record->thumbnail);
+        freeFileInfo(record);
     }
-    PictureRecord(const PictureRecord&) = delete;
-    PictureRecord& operator=(const PictureRecord&) = delete;
 
-    DCP_FileInfo** Receive() { return &record_; }
-    DCP_FileInfo* Get() const { return record_; }
-    DCP_FileInfo* operator->() const { return record_; }
-    const DCP_FileInfo& operator*() const { return *record_; }
-    explicit operator bool() const { return record_ != nullptr; }
-
-private:
-    const PluginModule& module_;
-    DCP_FileInfo* record_ = nullptr;
+    DCP_FreeFileInfoFn freeFileInfo = nullptr;
 };
+
+using PictureRecord = common::UniqueOwner<PictureRecordRelease>;
+
+// An empty owner, ready to Receive a record from `module`.
+inline PictureRecord RecordOwner(const PluginModule& module) {
+    return PictureRecord(nullptr, PictureRecordRelease{module->FreeFileInfo});
+}
