@@ -17,10 +17,12 @@ else
   rm -rf "$out"; mkdir -p "$out"
   cd "$out"
   host info
-  host list
+  host list --long
   host info 1 --thumbnail thumb1.bmp
   host get 1 picture1.jpg
   host pull pictures --thumbnails
+  host get 2-3 some
+  host pull dated --name '%Y%m%d-%H%M%S-%n%e'
   host capture
   host delete 2
   host error -1014
