@@ -13,6 +13,7 @@
 
 #include "dialog/companion_launch.h"
 #include "malloc_spy.h"
+#include "unique_owner.h"
 
 namespace {
 
@@ -124,13 +125,12 @@ protected:
     }
 
     void StoreFolder(const std::string& text) {
-        HKEY key = nullptr;
+        common::UniqueHKey key;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
+                                  key.Receive(), nullptr),
                   ERROR_SUCCESS);
-        RegSetValueExA(key, "PIFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+        RegSetValueExA(key.Get(), "PIFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                        static_cast<DWORD>(text.size() + 1));
-        RegCloseKey(key);
     }
 
     const HWND owner = reinterpret_cast<HWND>(0x1234);
@@ -194,10 +194,11 @@ TEST_F(LaunchCompanionTest, FolderStoredWithoutTerminatorIsUsedAsStored) {
 
 TEST_F(LaunchCompanionTest, WithoutTheValueTheProgramIsAskedForByNameWithNoWorkingFolder) {
     StoreFolder("ignored");  // the key exists...
-    HKEY key = nullptr;
-    RegOpenKeyExA(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), 0, KEY_ALL_ACCESS, &key);
-    RegDeleteValueA(key, "PIFolder");  // ...but holds no value
-    RegCloseKey(key);
+    {
+        common::UniqueHKey key;
+        RegOpenKeyExA(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), 0, KEY_ALL_ACCESS, key.Receive());
+        RegDeleteValueA(key.Get(), "PIFolder");  // ...but holds no value
+    }
 
     LaunchCompanion(owner, kRecorded);
     ASSERT_EQ(g_launch.requests.size(), 1u);

@@ -19,6 +19,7 @@
 #include "malloc_spy.h"
 #include "module_imports.h"
 #include "plugin_under_test.h"
+#include "unique_owner.h"
 
 namespace {
 
@@ -92,12 +93,12 @@ protected:
     }
 
     void StoreFolder(DWORD type, const void* bytes, DWORD size) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlugInsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        common::UniqueHKey key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlugInsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.Receive(), nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, "PIFolder", 0, type, static_cast<const BYTE*>(bytes), size), ERROR_SUCCESS);
-        RegCloseKey(key);
+        ASSERT_EQ(RegSetValueExA(key.Get(), "PIFolder", 0, type, static_cast<const BYTE*>(bytes), size),
+                  ERROR_SUCCESS);
     }
     void StoreFolderText(const std::string& text, DWORD type = REG_SZ) {
         StoreFolder(type, text.c_str(), static_cast<DWORD>(text.size() + 1));
@@ -105,14 +106,14 @@ protected:
 
     std::vector<Start> Starts() {
         std::vector<Start> starts;
-        HANDLE file = CreateFileA(record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return starts;
+        const common::UniqueFileHandle file(CreateFileA(record.c_str(), GENERIC_READ,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                        nullptr));
+        if (!file) return starts;
         std::string text;
         char buffer[4096];
         DWORD got = 0;
-        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-        CloseHandle(file);
+        while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t end = text.find("\r\n", at);
             if (end == std::string::npos) break;  // a line still being written
@@ -179,12 +180,12 @@ TEST_F(CompanionLaunchTest, MissingKeyIsCreatedEmptyAndTheProgramIsLookedUpByNam
     ASSERT_EQ(starts.size(), 1u);
     ExpectStartedFrom(starts[0], decoy);  // no working folder given: the test's own
 
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPlugInsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    common::UniqueHKey key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPlugInsKey, 0, KEY_READ, key.Receive()), ERROR_SUCCESS);
     DWORD subKeys = 1, values = 1;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                     nullptr);
-    RegCloseKey(key);
+    RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                     nullptr, nullptr);
+    key.Reset();
     EXPECT_EQ(subKeys, 0u);
     EXPECT_EQ(values, 0u);
 }

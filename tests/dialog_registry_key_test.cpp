@@ -15,6 +15,7 @@
 
 #include "dialog/registry_key.h"
 #include "malloc_spy.h"
+#include "unique_owner.h"
 
 namespace {
 
@@ -76,9 +77,8 @@ LSTATUS WINAPI ScriptedClose(HKEY key) {
 const RegistryCalls kScripted{&ScriptedCreate, &ScriptedOpen, &ScriptedQuery, &ScriptedClose};
 
 bool KeyExists(const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
+    common::UniqueHKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return false;
     return true;
 }
 
@@ -104,20 +104,18 @@ protected:
     }
 
     void MakeKey() {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        common::UniqueHKey key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.Receive(), nullptr),
                   ERROR_SUCCESS);
-        RegCloseKey(key);
     }
 
     void Store(const char* name, DWORD type, const void* bytes, DWORD size) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        common::UniqueHKey key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.Receive(), nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(bytes), size), ERROR_SUCCESS);
-        RegCloseKey(key);
+        ASSERT_EQ(RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(bytes), size), ERROR_SUCCESS);
     }
 
     std::string base;
@@ -178,15 +176,14 @@ TEST_F(RegistryKeyTest, MissingKeyIsCreatedEmpty) {
         EXPECT_FALSE(key.QueryValue("PIFolder"));
         EXPECT_FALSE(key.QueryValue(""));
     }
-    HKEY created = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &created), ERROR_SUCCESS);
+    common::UniqueHKey created;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, created.Receive()), ERROR_SUCCESS);
     DWORD subKeys = 1, values = 1;
-    EXPECT_EQ(RegQueryInfoKeyA(created, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+    EXPECT_EQ(RegQueryInfoKeyA(created.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
                                nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 0u);
     EXPECT_EQ(values, 0u);
-    RegCloseKey(created);
 }
 
 TEST_F(RegistryKeyTest, KeyThatCanNeitherBeCreatedNorOpenedGivesNullHandles) {
@@ -345,14 +342,14 @@ protected:
     void SetUp() override {
         RegistryKeyTest::SetUp();
         fallbackPath = base + "\\Fallback";
-        HKEY key = nullptr;
+        common::UniqueHKey key;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, fallbackPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
+                                  key.Receive(), nullptr),
                   ERROR_SUCCESS);
         const char folder[] = "D:\\Elsewhere";
-        ASSERT_EQ(RegSetValueExA(key, "PIFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        ASSERT_EQ(
+            RegSetValueExA(key.Get(), "PIFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof folder),
+            ERROR_SUCCESS);
     }
     std::string fallbackPath;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plugin_under_test.h"
+#include "unique_owner.h"
 
 namespace {
 
@@ -24,12 +25,14 @@ constexpr WORD kNoId = 0xFFFF;
 class ModuleResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryExA(PluginUnderTest::BesideTestProgram("Tessaly.tpx").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
+        owned.Reset(LoadLibraryExA(PluginUnderTest::BesideTestProgram("Tessaly.tpx").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE));
+        module = owned.Get();
         ASSERT_NE(module, nullptr);
     }
     void TearDown() override {
-        if (module != nullptr) FreeLibrary(module);
+        module = nullptr;
+        owned.Reset();
     }
 
     std::vector<BYTE> Resource(LPCSTR type, WORD id) {
@@ -41,6 +44,7 @@ protected:
         return std::vector<BYTE>(bytes, bytes + SizeofResource(module, found));
     }
 
+    common::UniqueModule owned;
     HMODULE module = nullptr;
 };
 

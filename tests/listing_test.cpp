@@ -13,6 +13,7 @@
 
 #include "camera_fixture.h"
 #include "malloc_spy.h"
+#include "unique_owner.h"
 
 namespace {
 
@@ -61,10 +62,9 @@ void ExpectListingEntry(const DCP_FileInfo& entry, const std::string& name) {
 
 // Size of a task-allocator block, as the allocator itself records it.
 size_t BlockSize(void* block) {
-    IMalloc* malloc = nullptr;
-    if (FAILED(CoGetMalloc(1, &malloc))) return 0;
+    common::UniqueCom<IMalloc> malloc;
+    if (FAILED(CoGetMalloc(1, malloc.Receive()))) return 0;
     const size_t size = malloc->GetSize(block);
-    malloc->Release();
     return size;
 }
 

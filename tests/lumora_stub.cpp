@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "unique_owner.h"
+
 namespace {
 
 std::string ModulePath() {
@@ -30,12 +32,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string self = ModulePath();
     const std::string line = std::string(folder, length) + "\t" + self + "\r\n";
 
-    HANDLE file = CreateFileA(RecordPath(self).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
+    const common::UniqueFileHandle file(CreateFileA(RecordPath(self).c_str(), FILE_APPEND_DATA,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 1;
     DWORD written = 0;
     // One write per start, so two starts close together cannot interleave.
-    const BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
+    const BOOL ok = WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     return ok && written == line.size() ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin_under_test.h"
+#include "unique_owner.h"
 
 namespace {
 
@@ -97,9 +98,10 @@ TEST_F(VersionRecord, NamedEntries) {
 }
 
 TEST(ModuleStrings, DescriptiveStringsInUsEnglish) {
-    HMODULE module = LoadLibraryExA(PluginUnderTest::BesideTestProgram("Tessaly.tpx").c_str(), nullptr,
-                                    LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module, nullptr);
+    const common::UniqueModule owned(LoadLibraryExA(PluginUnderTest::BesideTestProgram("Tessaly.tpx").c_str(),
+                                                    nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(owned);
+    const HMODULE module = owned.Get();
     struct {
         UINT id;
         const char* text;

@@ -1,4 +1,5 @@
 #include "record_checks.h"
+#include "unique_owner.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -24,10 +25,9 @@ std::string Format(const char* format, ...) {
 
 std::size_t BlockSize(const void* block) {
     if (block == nullptr) return 0;
-    IMalloc* allocator = nullptr;
-    if (FAILED(CoGetMalloc(1, &allocator))) return 0;
+    common::UniqueCom<IMalloc> allocator;
+    if (FAILED(CoGetMalloc(1, allocator.Receive()))) return 0;
     const SIZE_T size = allocator->GetSize(const_cast<void*>(block));
-    allocator->Release();
     return size == static_cast<SIZE_T>(-1) ? 0 : size;
 }
 
