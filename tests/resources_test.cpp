@@ -120,7 +120,6 @@ TEST(ModuleStrings, DescriptiveStringsInUsEnglish) {
                                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
         EXPECT_NE(found, nullptr) << "string block " << block;
     }
-    FreeLibrary(module);
 }
 
 }  // namespace

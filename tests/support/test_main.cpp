@@ -19,6 +19,8 @@
 #include <set>
 #include <vector>
 
+#include "unique_owner.h"
+
 namespace {
 
 struct TestRun {
@@ -37,15 +39,14 @@ DWORD WINAPI RunTests(void* parameter) {
 // This process's threads other than the caller.
 std::vector<DWORD> OtherThreads() {
     std::vector<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    const common::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return ids;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
         if (entry.th32OwnerProcessID == GetCurrentProcessId() && entry.th32ThreadID != GetCurrentThreadId())
             ids.push_back(entry.th32ThreadID);
     }
-    CloseHandle(snapshot);
     return ids;
 }
 
@@ -60,11 +61,10 @@ void WaitForOtherThreads() {
         for (const DWORD id : OtherThreads()) {
             if (!waited.insert(id).second) continue;
             found = true;
-            HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
-            if (thread == nullptr) continue;  // ended since the snapshot
-            while (WaitForSingleObject(thread, kReportEveryMs) == WAIT_TIMEOUT)
+            const common::UniqueHandle thread(OpenThread(SYNCHRONIZE, FALSE, id));
+            if (!thread) continue;  // ended since the snapshot
+            while (WaitForSingleObject(thread.Get(), kReportEveryMs) == WAIT_TIMEOUT)
                 std::fprintf(stderr, "test program: thread %lu is still running after the tests\n", id);
-            CloseHandle(thread);
         }
     }
 }
@@ -74,13 +74,13 @@ void WaitForOtherThreads() {
 int main(int argc, char** argv) {
     TestRun run{argc, argv, 1};
     // Stack size 0: the program's own default, as the main thread has.
-    HANDLE tests = CreateThread(nullptr, 0, &RunTests, &run, 0, nullptr);
-    if (tests == nullptr) {
+    common::UniqueHandle tests(CreateThread(nullptr, 0, &RunTests, &run, 0, nullptr));
+    if (!tests) {
         std::fprintf(stderr, "test program: no thread for the tests (error %lu)\n", GetLastError());
         return 1;
     }
-    WaitForSingleObject(tests, INFINITE);
-    CloseHandle(tests);
+    WaitForSingleObject(tests.Get(), INFINITE);
+    tests.Reset();
     WaitForOtherThreads();
     std::fflush(stdout);
     return run.result;
