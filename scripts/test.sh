@@ -13,6 +13,5 @@ wine_session_start "$build"
 # a session sets up the desktop and the font cache, which dozens of test
 # processes starting at once would otherwise all race to do.
 timeout 60 wine "$build/bin/tessaly-host.exe" dialog --close-after 300 >/dev/null 2>&1 </dev/null || true
-# A test process that hangs inside Wine itself (seen, rarely, at start-up under
-# full load) is run once more; a test that really hangs times out again.
-ctest --test-dir "$build" --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --repeat after-timeout:2 ${CTEST_ARGS:-}
+# No test is run twice: a test that fails or hangs now and then is a fault.
+ctest --test-dir "$build" --output-on-failure -j "${TEST_JOBS:-$(nproc)}" ${CTEST_ARGS:-}
