@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the demo and the release
-# (zip, checksums, optional signing) need.
+# Installs every Debian package the build, the tests, the demo, the release
+# (zip, checksums, optional signing) and the layout check (clang-format) need.
 # Safe to run again: it does nothing when everything is already there.
 set -euo pipefail
 
@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick
   python3 nlohmann-json3-dev tmux jq
+  clang-format
   zip unzip osslsigncode openssl
 )
 
