@@ -114,8 +114,8 @@ bool BenchLatency(const BenchSession& session, const BenchPlan& plan, FigureTabl
                                plan.captureLatencyCount));
             return true;
         }
-        *failure = Format("the notification's instant was missed in %d of %d captures: the machine is too busy",
-                          missed, plan.captureLatencyCount);
+        *failure = Format("the notification's instant was missed in %d of %d captures: the machine is too busy", missed,
+                          plan.captureLatencyCount);
         return false;
     }
 
@@ -127,13 +127,12 @@ bool BenchLatency(const BenchSession& session, const BenchPlan& plan, FigureTabl
     const auto n = static_cast<int>(latency.size());
     figures.Add(Format("notification to return, median of %d", n), Format("%.2f ms", median),
                 "vs. the 10 ms poll: about 5 ms expected");
-    figures.Add(Format("notification to return, 95th percentile of %d", n),
-                Format("%.2f ms", Percentile(latency, 95)));
-    figures.AddGoal(Format("notification to return, worst of %d", n), Format("%.2f ms", worst),
-                    "<= 10 ms (one poll)", worst <= kPollMs, !plan.quick);
-    figures.Add(Format("Sleep(10) on this thread, median / 95th percentile / worst of %d",
-                       static_cast<int>(sleeps.size())),
-                Format("%.2f / %.2f / %.2f ms", Median(sleeps), Percentile(sleeps, 95), Worst(sleeps)));
+    figures.Add(Format("notification to return, 95th percentile of %d", n), Format("%.2f ms", Percentile(latency, 95)));
+    figures.AddGoal(Format("notification to return, worst of %d", n), Format("%.2f ms", worst), "<= 10 ms (one poll)",
+                    worst <= kPollMs, !plan.quick);
+    figures.Add(
+        Format("Sleep(10) on this thread, median / 95th percentile / worst of %d", static_cast<int>(sleeps.size())),
+        Format("%.2f / %.2f / %.2f ms", Median(sleeps), Percentile(sleeps, 95), Worst(sleeps)));
     // The poll's promise is one sleep, not ten milliseconds: a notification
     // that lands just after a look at the flag waits out a whole Sleep(10),
     // which the system may stretch. So the worst is also set beside the

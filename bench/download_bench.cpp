@@ -62,8 +62,7 @@ public:
         const int64_t start = Ticks();
         void* data = nullptr;
         uint32_t size = 0;
-        const int32_t result =
-            session_.readPictureData()(SimCam_CameraHandle(), picture_, DATA_IMAGE, &data, &size);
+        const int32_t result = session_.readPictureData()(SimCam_CameraHandle(), picture_, DATA_IMAGE, &data, &size);
         if (result == 0 && size == size_) std::memcpy(destination_.data(), data, size);
         CoTaskMemFree(data);
         *ms = MsBetween(start, Ticks());
@@ -86,8 +85,7 @@ private:
 
 }  // namespace
 
-bool BenchDownload(const BenchSession& session, const BenchPlan& plan, FigureTable& figures,
-                   std::string* failure) {
+bool BenchDownload(const BenchSession& session, const BenchPlan& plan, FigureTable& figures, std::string* failure) {
     figures.Area("Download (DCP_GetFile vs. ReadPictureData + memcpy + CoTaskMemFree)");
     FigureTable progressFigures;
     progressFigures.Area(Format("Progress (%d reports per download vs. none)", plan.progressSteps));
@@ -174,9 +172,8 @@ bool BenchDownload(const BenchSession& session, const BenchPlan& plan, FigureTab
         std::vector<double> ratios;
         for (int r = 0; r < repetitions; ++r) ratios.push_back(module[r] / baseline[r]);
         const double ratio = Median(ratios);
-        const std::string value =
-            Format("%.3f (median of %d paired; %.2f ms vs. %.2f ms, %+.0f us)", ratio, repetitions, moduleMs,
-                   baselineMs, (moduleMs - baselineMs) * 1000.0);
+        const std::string value = Format("%.3f (median of %d paired; %.2f ms vs. %.2f ms, %+.0f us)", ratio,
+                                         repetitions, moduleMs, baselineMs, (moduleMs - baselineMs) * 1000.0);
         if (size == plan.downloadGoalSize) {
             figures.AddGoal("ratio at " + SizeText(size), value, "<= 1.05", ratio <= 1.05, !plan.quick);
         } else {

@@ -34,13 +34,12 @@ std::string Format(const char* format, ...) {
 
 void FigureTable::Area(const std::string& title) { area_ = title; }
 
-void FigureTable::Add(const std::string& measure, const std::string& value, const std::string& goal,
-                      Verdict verdict) {
+void FigureTable::Add(const std::string& measure, const std::string& value, const std::string& goal, Verdict verdict) {
     rows_.push_back({area_, measure, value, goal, verdict});
 }
 
-void FigureTable::AddGoal(const std::string& measure, const std::string& value, const std::string& goal,
-                          bool met, bool judged) {
+void FigureTable::AddGoal(const std::string& measure, const std::string& value, const std::string& goal, bool met,
+                          bool judged) {
     Add(measure, value, goal, !judged ? Verdict::NotJudged : met ? Verdict::Met : Verdict::NotMet);
 }
 
@@ -67,8 +66,8 @@ void FigureTable::PrintText(std::FILE* out) const {
             std::fprintf(out, "\n%s\n", area.c_str());
         }
         char line[1024];
-        std::snprintf(line, sizeof line, "  %-*s  %-*s  %-*s  %s", mw, row.measure.c_str(), vw, row.value.c_str(),
-                      gw, row.goal.c_str(), VerdictText(row.verdict));
+        std::snprintf(line, sizeof line, "  %-*s  %-*s  %-*s  %s", mw, row.measure.c_str(), vw, row.value.c_str(), gw,
+                      row.goal.c_str(), VerdictText(row.verdict));
         std::string text(line);
         text.erase(text.find_last_not_of(' ') + 1);
         std::fprintf(out, "%s\n", text.c_str());

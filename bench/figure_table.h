@@ -24,8 +24,7 @@ public:
     void Add(const std::string& measure, const std::string& value, const std::string& goal = std::string(),
              Verdict verdict = Verdict::Reported);
     // A goal figure: met or not as `met` says, or not judged at all.
-    void AddGoal(const std::string& measure, const std::string& value, const std::string& goal, bool met,
-                 bool judged);
+    void AddGoal(const std::string& measure, const std::string& value, const std::string& goal, bool met, bool judged);
 
     // Takes over another table's rows, areas and all, after this one's.
     void Append(const FigureTable& other);

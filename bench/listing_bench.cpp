@@ -102,8 +102,7 @@ bool BenchListing(const BenchSession& session, const BenchPlan& plan, FigureTabl
         const double libraryMs = Median(librarySamples[s]);
         figures.Add(Format("%d pictures", plan.listingCounts[s]),
                     Format("%.2f ms, %.3f us per picture; library alone %.2f ms (median of %u)", ms,
-                           ms * 1000.0 / plan.listingCounts[s], libraryMs,
-                           static_cast<unsigned>(samples[s].size())));
+                           ms * 1000.0 / plan.listingCounts[s], libraryMs, static_cast<unsigned>(samples[s].size())));
     }
     // The goal compares the two largest counts, ten times apart. Each round
     // gives its own ratio from its own repetitions of both, which ran within

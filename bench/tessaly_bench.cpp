@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    using Benchmark = bool (*)(const bench::BenchSession&, const bench::BenchPlan&, bench::FigureTable&,
-                               std::string*);
+    using Benchmark = bool (*)(const bench::BenchSession&, const bench::BenchPlan&, bench::FigureTable&, std::string*);
     struct Area {
         const char* name;
         Benchmark run;

@@ -71,5 +71,6 @@ DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, 
 }  // namespace tessaly
 
 extern "C" DCP_Status __stdcall DCP_TakePicture(DCP_Connection connection, DCP_CaptureResult* result) noexcept {
-    return tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), result, tessaly::kCaptureWaitLimitMs);
+    return tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), result,
+                                tessaly::kCaptureWaitLimitMs);
 }

@@ -25,8 +25,7 @@ struct TransferSlot {
     std::atomic<const DCP_FileTransfer*> transfer{nullptr};
     std::atomic<int32_t> readers{0};
 };
-static_assert(std::atomic<const DCP_FileTransfer*>::is_always_lock_free &&
-                  std::atomic<int32_t>::is_always_lock_free,
+static_assert(std::atomic<const DCP_FileTransfer*>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free,
               "the notification path takes no lock");
 
 TransferSlot transferSlots[kTransferSlots];

@@ -11,8 +11,8 @@
 namespace tessaly {
 
 struct DialogContext {
-    HINSTANCE instance;    // the module instance handle
-    uint32_t unused1;      // set to 0 by every call; nothing reads them
+    HINSTANCE instance;  // the module instance handle
+    uint32_t unused1;    // set to 0 by every call; nothing reads them
     uint32_t unused2;
     int32_t* centredFlag;  // this call's flag: 1 once the parent window is centred
 };

@@ -40,9 +40,7 @@ RegistryKey::RegistryKey(HKEY root, const char* subKeyPath, const RegistryCalls&
 
 RegistryKey::RegistryKey(HKEY root, const char* subKeyPath, HKEY fallbackRead, HKEY fallbackWrite,
                          const RegistryCalls& calls) noexcept
-    : calls_(&calls),
-      fallback_(fallbackRead, fallbackWrite, calls),
-      subKeyPath_(CopyName(subKeyPath)) {
+    : calls_(&calls), fallback_(fallbackRead, fallbackWrite, calls), subKeyPath_(CopyName(subKeyPath)) {
     primary_ = OpenPrimary(calls, root, subKeyPath);
 }
 

@@ -58,7 +58,7 @@ public:
     // given, receives the value's type, and only when the bytes are returned.
     // A value of zero bytes gives a non-null empty block.
     [[nodiscard]] UniqueTaskMem<BYTE> QueryValue(const char* name, DWORD* size = nullptr,
-                                                DWORD* type = nullptr) const noexcept;
+                                                 DWORD* type = nullptr) const noexcept;
 
     HKEY ReadKey() const noexcept { return primary_.Read(); }
     HKEY WriteKey() const noexcept { return primary_.Write(); }

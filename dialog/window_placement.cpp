@@ -115,8 +115,7 @@ void CentreWindow(HWND window) noexcept {
     const int32_t right = VirtualScreenMetric(SM_CXVIRTUALSCREEN) - width;
     const int32_t bottom = VirtualScreenMetric(SM_CYVIRTUALSCREEN) - height;
 
-    SetWindowPos(window, nullptr, Limit(x, right), Limit(y, bottom), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, Limit(x, right), Limit(y, bottom), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace tessaly

@@ -132,8 +132,7 @@ static int WritePicture(const char* path, const void* data, UINT32 size)
     if (!ok)
         fprintf(stderr, "minimal_host: cannot write %s (error %lu)\n", partial, (unsigned long)GetLastError());
     else if (!MoveFileA(partial, path)) {
-        fprintf(stderr, "minimal_host: cannot name the picture %s (error %lu)\n", path,
-                (unsigned long)GetLastError());
+        fprintf(stderr, "minimal_host: cannot name the picture %s (error %lu)\n", path, (unsigned long)GetLastError());
         ok = 0;
     }
     if (!ok) DeleteFileA(partial);

@@ -54,9 +54,7 @@ DCP_DirInfo* CameraSession::List() {
     return listing;
 }
 
-void CameraSession::ReleaseListing(DCP_DirInfo* listing) const {
-    module_->FreeDirInfo(listing);
-}
+void CameraSession::ReleaseListing(DCP_DirInfo* listing) const { module_->FreeDirInfo(listing); }
 
 int OpenListing(CameraSession& session, Listing* listing, int index) {
     *listing = Listing(session.OpenAndList(), ListingRelease{&session});

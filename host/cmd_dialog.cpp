@@ -41,8 +41,8 @@ void WatchDialog() {
         GetWindowTextW(dialog, caption, sizeof caption / sizeof caption[0]);
         RECT r = {};
         GetWindowRect(dialog, &r);
-        Out("Dialog \"%s\" shown at (%ld, %ld), %ld x %ld.\n", Utf8FromWide(caption).c_str(), r.left, r.top, r.right - r.left,
-            r.bottom - r.top);
+        Out("Dialog \"%s\" shown at (%ld, %ld), %ld x %ld.\n", Utf8FromWide(caption).c_str(), r.left, r.top,
+            r.right - r.left, r.bottom - r.top);
         FlushOut();
         g_watch.shown = true;
         g_watch.shownAt = GetTickCount();

@@ -44,8 +44,9 @@ int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ran
 
 int RunGet(const PluginModule& module, const CommandLine& line) {
     if (line.operands.size() != 2)
-        return UsageError("get takes a picture index and a file name, e.g. 'get 1 out.jpg', or a list and a folder, "
-                          "e.g. 'get 3-7 pictures'");
+        return UsageError(
+            "get takes a picture index and a file name, e.g. 'get 1 out.jpg', or a list and a folder, "
+            "e.g. 'get 3-7 pictures'");
     const std::string& target = line.operands[1];
     std::vector<IndexRange> ranges;
     std::string error;
@@ -94,6 +95,7 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
         return kExitFailed;
     }
     if (!IsQuiet())
-        Out("Picture %d (%s) written to %s: %zu bytes.\n", index, name.c_str(), destination.Path().c_str(), data.size());
+        Out("Picture %d (%s) written to %s: %zu bytes.\n", index, name.c_str(), destination.Path().c_str(),
+            data.size());
     return session.Close() ? kExitOk : kExitFailed;
 }

@@ -27,10 +27,11 @@ Json DescriptorJson(const DCP_PlugInInfo* info) {
     Json models = Json::array();
     if (info->models != nullptr && info->modelCount > 0) {
         const DCP_ModelInfo& model = info->models[0];
-        models.push_back({{"id", model.modelId},
-                          {"name", Utf8FromAnsi(std::string(model.name, strnlen(model.name, sizeof model.name)).c_str())},
-                          {"flags", model.modelFlags},
-                          {"reserved", model.reserved}});
+        models.push_back(
+            {{"id", model.modelId},
+             {"name", Utf8FromAnsi(std::string(model.name, strnlen(model.name, sizeof model.name)).c_str())},
+             {"flags", model.modelFlags},
+             {"reserved", model.reserved}});
     }
     return {{"level", info->level},
             {"name", Utf8FromAnsi(std::string(info->name, strnlen(info->name, sizeof info->name)).c_str())},

@@ -19,10 +19,14 @@ namespace {
 
 const char* OutcomeName(DestinationFile::Outcome outcome) {
     switch (outcome) {
-        case DestinationFile::Outcome::kDone: return "saved";
-        case DestinationFile::Outcome::kExists: return "skipped";
-        case DestinationFile::Outcome::kFailed: return "failed";
-        case DestinationFile::Outcome::kInterrupted: break;
+        case DestinationFile::Outcome::kDone:
+            return "saved";
+        case DestinationFile::Outcome::kExists:
+            return "skipped";
+        case DestinationFile::Outcome::kFailed:
+            return "failed";
+        case DestinationFile::Outcome::kInterrupted:
+            break;
     }
     return "not reached";
 }
@@ -49,8 +53,8 @@ void CountOutcome(DestinationFile::Outcome outcome, const std::string& label, co
     }
 }
 
-void CountFailure(const std::string& label, const std::string& why, bool picture, bool thumbnail,
-                  SaveReport* report, Json* entry) {
+void CountFailure(const std::string& label, const std::string& why, bool picture, bool thumbnail, SaveReport* report,
+                  Json* entry) {
     Err("%s: %s\n", label.c_str(), why.c_str());
     PrintSimulatorMessages("  ");
     (*entry)["error"] = why;
@@ -116,8 +120,8 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 continue;
             }
             if (status != DCP_OK) {
-                CountFailure(prefix + picture.name, what + ": " + module.Message(status), true,
-                             options.thumbnails, &report, &entry);
+                CountFailure(prefix + picture.name, what + ": " + module.Message(status), true, options.thumbnails,
+                             &report, &entry);
                 report.entries.push_back(entry);
                 continue;
             }
@@ -158,8 +162,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 continue;
             }
             if (status != DCP_OK) {
-                CountFailure(label, what + ": " + module.Message(status), wantPicture,
-                             wantThumbnail, &report, &entry);
+                CountFailure(label, what + ": " + module.Message(status), wantPicture, wantThumbnail, &report, &entry);
                 report.entries.push_back(entry);
                 continue;
             }
@@ -168,15 +171,15 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
 
         if (wantPicture) {
             std::vector<char> data;
-            const DCP_Status read = DownloadPicture(session, picture.index, record->size, prefix, fileName, &data, &what);
+            const DCP_Status read =
+                DownloadPicture(session, picture.index, record->size, prefix, fileName, &data, &what);
             if (Interrupted()) {
                 entry["status"] = "not reached";
                 report.entries.push_back(entry);
                 continue;
             }
             if (read != DCP_OK) {
-                CountFailure(label, what + ": " + module.Message(read), true, false, &report,
-                             &entry);
+                CountFailure(label, what + ": " + module.Message(read), true, false, &report, &entry);
                 pictureOutcome = DestinationFile::Outcome::kFailed;
             } else {
                 pictureOutcome = pictureFile.Write(data.data(), data.size(), &why);
@@ -199,8 +202,8 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
         if (wantThumbnail) {
             const size_t length = ThumbnailLength(record->thumbnail);
             if (thumbnailStatus != DCP_OK) {
-                CountFailure(label, "cannot read the thumbnail: " + module.Message(thumbnailStatus),
-                             false, true, &report, &entry);
+                CountFailure(label, "cannot read the thumbnail: " + module.Message(thumbnailStatus), false, true,
+                             &report, &entry);
             } else if (length == 0) {
                 CountFailure(label, "the thumbnail is in a format whose length cannot be told; not saved", false, true,
                              &report, &entry);
@@ -251,8 +254,8 @@ bool AllDone(const SaveReport& report) {
 
 void PrintSaveSummary(const SaveReport& report, size_t count, const std::string& folder, const SaveOptions& options) {
     if (IsQuiet()) return;
-    const int notReached = static_cast<int>(count) - report.pictures.saved - report.pictures.skipped -
-                           report.pictures.failed;
+    const int notReached =
+        static_cast<int>(count) - report.pictures.saved - report.pictures.skipped - report.pictures.failed;
     Out("%d of %zu pictures saved to %s (%llu bytes in %.1f s)", report.pictures.saved, count, folder.c_str(),
         report.bytes, report.seconds);
     if (report.deleted) Out(", %d deleted from the camera", report.deleted);
@@ -267,8 +270,8 @@ void PrintSaveSummary(const SaveReport& report, size_t count, const std::string&
 }
 
 Json SaveReportJson(const SaveReport& report, size_t count, const std::string& folder) {
-    const int notReached = static_cast<int>(count) - report.pictures.saved - report.pictures.skipped -
-                           report.pictures.failed;
+    const int notReached =
+        static_cast<int>(count) - report.pictures.saved - report.pictures.skipped - report.pictures.failed;
     return Json{{"folder", folder},
                 {"count", count},
                 {"saved", report.pictures.saved},

@@ -45,16 +45,15 @@ bool ParseIndexList(const std::string& text, std::vector<IndexRange>* ranges, st
     return true;
 }
 
-bool IndicesOnCamera(const std::vector<IndexRange>& ranges, int count, std::vector<int>* indices,
-                     std::string* error) {
+bool IndicesOnCamera(const std::vector<IndexRange>& ranges, int count, std::vector<int>* indices, std::string* error) {
     indices->clear();
     for (const IndexRange& range : ranges) {
         if (range.last <= count) continue;
         const int missing = range.first > count ? range.first : count + 1;
-        *error = "there is no picture " + std::to_string(missing) + ": " +
-                 (count == 0 ? std::string("the camera holds no pictures")
-                             : "the camera holds pictures 1 to " + std::to_string(count) +
-                                   " (see 'tessaly-host list')");
+        *error =
+            "there is no picture " + std::to_string(missing) + ": " +
+            (count == 0 ? std::string("the camera holds no pictures")
+                        : "the camera holds pictures 1 to " + std::to_string(count) + " (see 'tessaly-host list')");
         return false;
     }
     for (const IndexRange& range : ranges)

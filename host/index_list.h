@@ -17,5 +17,4 @@ bool ParseIndexList(const std::string& text, std::vector<IndexRange>* ranges, st
 // The listed indices in ascending order without repeats, when every one is
 // at most `count`; otherwise false with `error` naming the first missing
 // picture and the count.
-bool IndicesOnCamera(const std::vector<IndexRange>& ranges, int count, std::vector<int>* indices,
-                     std::string* error);
+bool IndicesOnCamera(const std::vector<IndexRange>& ranges, int count, std::vector<int>* indices, std::string* error);

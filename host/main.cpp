@@ -31,6 +31,8 @@ const OptionSpec kName = {"--name", nullptr, "PATTERN",
                           "name the files by PATTERN: %Y %m %d %H %M %S (the picture's time, the camera's "
                           "clock), %n %e (its name and extension), %i (its index), %%"};
 
+// One command a row or two, as the table reads best.
+// clang-format off
 const std::vector<Command> kCommands = {
     {{"info", "[N]",
       "without N: the plug-in descriptor before and after DCP_Init; with N: picture N's size, time and "
@@ -59,6 +61,7 @@ const std::vector<Command> kCommands = {
       {{"--close-after", nullptr, "MS", "press OK after MS milliseconds"}}},
      RunDialog},
 };
+// clang-format on
 
 const char* g_commandName = nullptr;  // for the usage hint
 
@@ -96,12 +99,12 @@ void PrintOptions(void (*print)(const char*, ...), const std::vector<OptionSpec>
 
 void PrintHelp(void (*print)(const char*, ...)) {
     print(
-                 "Usage: tessaly-host [OPTIONS] COMMAND [ARGS...]\n"
-                 "\n"
-                 "Loads the Tessaly camera plug-in (Tessaly.tpx) as a host application does\n"
-                 "and drives it.\n"
-                 "\n"
-                 "Commands:\n");
+        "Usage: tessaly-host [OPTIONS] COMMAND [ARGS...]\n"
+        "\n"
+        "Loads the Tessaly camera plug-in (Tessaly.tpx) as a host application does\n"
+        "and drives it.\n"
+        "\n"
+        "Commands:\n");
     for (const Command& command : kCommands) {
         const CommandSyntax& syntax = command.syntax;
         std::string head = std::string(syntax.name) + (syntax.operands[0] ? " " : "") + syntax.operands;
@@ -110,14 +113,14 @@ void PrintHelp(void (*print)(const char*, ...)) {
     print("\nOptions (before or after the command):\n");
     PrintOptions(print, kGlobalOptions);
     print(
-                 "  -h, --help                   show this help; after a command, that command's\n"
-                 "  --                           end of options: what follows are operands\n"
-                 "\n"
-                 "Picture indices count from 1, in the order 'list' shows.\n"
-                 "'tessaly-host COMMAND --help' shows one command's options.\n"
-                 "\n"
-                 "Exit status: 0 success, 1 the plug-in or camera reported a failure,\n"
-                 "2 bad usage, 130 interrupted (Ctrl+C).\n");
+        "  -h, --help                   show this help; after a command, that command's\n"
+        "  --                           end of options: what follows are operands\n"
+        "\n"
+        "Picture indices count from 1, in the order 'list' shows.\n"
+        "'tessaly-host COMMAND --help' shows one command's options.\n"
+        "\n"
+        "Exit status: 0 success, 1 the plug-in or camera reported a failure,\n"
+        "2 bad usage, 130 interrupted (Ctrl+C).\n");
 }
 
 void PrintCommandHelp(const CommandSyntax& syntax) {
@@ -169,8 +172,9 @@ int Run(const std::vector<std::string>& argv) {
         return kExitOk;
     }
     if (line.Has("--quiet") && line.Has("--verbose")) return UsageError("--quiet and --verbose exclude each other");
-    SetOutputLevel(line.Has("--quiet") ? OutputLevel::Quiet
-                                       : line.Has("--verbose") ? OutputLevel::Verbose : OutputLevel::Normal);
+    SetOutputLevel(line.Has("--quiet")     ? OutputLevel::Quiet
+                   : line.Has("--verbose") ? OutputLevel::Verbose
+                                           : OutputLevel::Normal);
     const Command& command = kCommands[static_cast<size_t>(line.command - syntaxes.data())];
     const std::string modulePath = line.Value("--module"), libraryDir = line.Value("--library-dir"),
                       cameraDir = line.Value("--camera-dir");

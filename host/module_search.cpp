@@ -260,8 +260,8 @@ bool LoadedCameraLibrary(std::string* path, std::string* version) {
             const std::wstring key = std::wstring(L"\\StringFileInfo\\") + language + L"\\" + field;
             wchar_t* text = nullptr;
             UINT textLength = 0;
-            if (VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&text), &textLength) && text != nullptr &&
-                textLength > 1)
+            if (VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&text), &textLength) &&
+                text != nullptr && textLength > 1)
                 *version += (version->empty() ? "" : ", ") + Utf8FromWide(text);
         }
     }

@@ -54,17 +54,40 @@ std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& pi
             continue;
         }
         switch (pattern[++i]) {
-            case 'Y': out += Digits(t.wYear, 4); break;
-            case 'm': out += Digits(t.wMonth, 2); break;
-            case 'd': out += Digits(t.wDay, 2); break;
-            case 'H': out += Digits(t.wHour, 2); break;
-            case 'M': out += Digits(t.wMinute, 2); break;
-            case 'S': out += Digits(t.wSecond, 2); break;
-            case 'n': out += Stem(picture.name); break;
-            case 'e': out += Extension(picture.name); break;
-            case 'i': out += std::to_string(picture.index); break;
-            case '%': out += '%'; break;
-            default: out += '%'; out += pattern[i]; break;
+            case 'Y':
+                out += Digits(t.wYear, 4);
+                break;
+            case 'm':
+                out += Digits(t.wMonth, 2);
+                break;
+            case 'd':
+                out += Digits(t.wDay, 2);
+                break;
+            case 'H':
+                out += Digits(t.wHour, 2);
+                break;
+            case 'M':
+                out += Digits(t.wMinute, 2);
+                break;
+            case 'S':
+                out += Digits(t.wSecond, 2);
+                break;
+            case 'n':
+                out += Stem(picture.name);
+                break;
+            case 'e':
+                out += Extension(picture.name);
+                break;
+            case 'i':
+                out += std::to_string(picture.index);
+                break;
+            case '%':
+                out += '%';
+                break;
+            default:
+                out += '%';
+                out += pattern[i];
+                break;
         }
     }
     return out;

@@ -14,7 +14,7 @@
 #include <string>
 
 struct PictureFacts {
-    std::string name;   // as the camera gives it
+    std::string name;    // as the camera gives it
     FILETIME time = {};  // 0 when the camera gave none
     int index = 0;
 };

@@ -12,7 +12,7 @@
 
 struct PictureAttributes {
     bool stillImage = false;
-    uint32_t width = 0;   // pixels; meaningful for a still image only
+    uint32_t width = 0;  // pixels; meaningful for a still image only
     uint32_t height = 0;
 };
 

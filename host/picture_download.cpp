@@ -10,7 +10,8 @@ DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withT
                              DCP_Status* thumbnailStatus, std::string* what) {
     *thumbnailStatus = DCP_OK;
     const PluginModule& module = session.Module();
-    DCP_Status status = module->GetFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record->Receive());
+    DCP_Status status =
+        module->GetFileInfo(session.Handle(), index, withThumbnail ? DCP_FLAG_THUMBNAIL : 0, record->Receive());
     if (status == DCP_OK) {
         VerboseLine("DCP_GetFileInfo %d: %lu bytes", index, static_cast<unsigned long>(record->Get()->size));
         return DCP_OK;

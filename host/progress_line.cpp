@@ -106,8 +106,8 @@ std::string RenderProgressLine(const std::string& prefix, const std::string& nam
         const uint64_t remaining = f.total > f.done ? f.total - f.done : 0;
         left = Clock(static_cast<uint64_t>(remaining / rate + 0.999)) + " left";
     }
-    const std::vector<std::string> tails = {percent + "  " + sizes + "  " + speed + "  " + left,
-                                            percent + "  " + sizes, percent};
+    const std::vector<std::string> tails = {percent + "  " + sizes + "  " + speed + "  " + left, percent + "  " + sizes,
+                                            percent};
     const int prefixColumns = static_cast<int>(TextColumns(prefix));
     const int nameColumns = static_cast<int>(TextColumns(name));
     for (const std::string& tail : tails) {

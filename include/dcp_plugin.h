@@ -198,21 +198,21 @@ extern "C" {
 #endif
 
 DCP_Status __stdcall DCP_Connect(const DCP_ConnectParams* params, DCP_Connection* connection) DCP_NOEXCEPT; /* 1 */
-DCP_Status __stdcall DCP_DeleteFile(DCP_Connection connection, INT32 index) DCP_NOEXCEPT;                  /* 2 */
-DCP_Status __stdcall DCP_Disconnect(DCP_Connection connection) DCP_NOEXCEPT;                               /* 3 */
-DCP_Status __stdcall DCP_FreeDirInfo(DCP_DirInfo* listing) DCP_NOEXCEPT;                                   /* 4 */
-DCP_Status __stdcall DCP_FreeFileInfo(DCP_FileInfo* record) DCP_NOEXCEPT;                                  /* 5 */
+DCP_Status __stdcall DCP_DeleteFile(DCP_Connection connection, INT32 index) DCP_NOEXCEPT;                   /* 2 */
+DCP_Status __stdcall DCP_Disconnect(DCP_Connection connection) DCP_NOEXCEPT;                                /* 3 */
+DCP_Status __stdcall DCP_FreeDirInfo(DCP_DirInfo* listing) DCP_NOEXCEPT;                                    /* 4 */
+DCP_Status __stdcall DCP_FreeFileInfo(DCP_FileInfo* record) DCP_NOEXCEPT;                                   /* 5 */
 DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection connection, const void* dirSpec,
-                                    DCP_DirInfo** listing) DCP_NOEXCEPT;                                   /* 6 */
-DCP_Status __stdcall DCP_GetError(INT32 code, char* buffer, INT32 bufferSize) DCP_NOEXCEPT;                /* 7 */
+                                    DCP_DirInfo** listing) DCP_NOEXCEPT;                    /* 6 */
+DCP_Status __stdcall DCP_GetError(INT32 code, char* buffer, INT32 bufferSize) DCP_NOEXCEPT; /* 7 */
 DCP_Status __stdcall DCP_GetFile(DCP_Connection connection, INT32 index,
-                                 const DCP_FileTransfer* transfer) DCP_NOEXCEPT;                           /* 8 */
+                                 const DCP_FileTransfer* transfer) DCP_NOEXCEPT; /* 8 */
 DCP_Status __stdcall DCP_GetFileInfo(DCP_Connection connection, INT32 index, INT32 flags,
-                                     DCP_FileInfo** record) DCP_NOEXCEPT;                                  /* 9 */
-DCP_Status __stdcall DCP_GetPlugInInfo(DCP_PlugInInfo** info) DCP_NOEXCEPT;                                /* 10 */
-DCP_Status __stdcall DCP_Init(void* hostData) DCP_NOEXCEPT;                                                /* 11 */
-DCP_Status __stdcall DCP_ShowPlugInDialog(HWND parent, INT32 dialogMode) DCP_NOEXCEPT;                     /* 12 */
-DCP_Status __stdcall DCP_TakePicture(DCP_Connection connection, DCP_CaptureResult* result) DCP_NOEXCEPT;   /* 13 */
+                                     DCP_FileInfo** record) DCP_NOEXCEPT;                                /* 9 */
+DCP_Status __stdcall DCP_GetPlugInInfo(DCP_PlugInInfo** info) DCP_NOEXCEPT;                              /* 10 */
+DCP_Status __stdcall DCP_Init(void* hostData) DCP_NOEXCEPT;                                              /* 11 */
+DCP_Status __stdcall DCP_ShowPlugInDialog(HWND parent, INT32 dialogMode) DCP_NOEXCEPT;                   /* 12 */
+DCP_Status __stdcall DCP_TakePicture(DCP_Connection connection, DCP_CaptureResult* result) DCP_NOEXCEPT; /* 13 */
 
 #ifdef __cplusplus
 }

@@ -110,12 +110,11 @@ extern "C" {
 int32_t __cdecl FindCamera(int32_t* found, void** deviceBlock);
 int32_t __cdecl OpenCamera(CameraHandle* camera, void* deviceBlock);
 int32_t __cdecl CloseCamera(CameraHandle camera);
-int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector,
-                                void** data, uint32_t* size);
+int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
+                                uint32_t* size);
 int32_t __cdecl GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
 int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture);
-int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
-                                     void* userData);
+int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback, void* userData);
 int32_t __cdecl UnregisterNotification(CameraHandle camera, int32_t kind);
 int32_t __cdecl StartCapture(CameraHandle camera, CaptureParams* params);
 int32_t __cdecl DeletePicture(CameraHandle camera, PictureHandle picture);

@@ -31,12 +31,12 @@
 #include "digitacam.h"
 
 struct SimPicture {
-    const char* name;             // NUL-terminated; copied
-    CameraPictureInfo info;       // returned as it stands by GetPictureInfo
-    const void* image;            // copied; null with imageSize > 0 makes a
-    uint32_t imageSize;           //   deterministic byte pattern of that size
-    const void* thumbnail;        // copied; null with thumbnailSize > 0 makes a
-    uint32_t thumbnailSize;       //   pattern too; size 0 gives a 0-byte block
+    const char* name;        // NUL-terminated; copied
+    CameraPictureInfo info;  // returned as it stands by GetPictureInfo
+    const void* image;       // copied; null with imageSize > 0 makes a
+    uint32_t imageSize;      //   deterministic byte pattern of that size
+    const void* thumbnail;   // copied; null with thumbnailSize > 0 makes a
+    uint32_t thumbnailSize;  //   pattern too; size 0 gives a 0-byte block
 };
 
 // The byte at offset i of a pattern image (SimPicture with image null). A

@@ -27,9 +27,8 @@ std::vector<uint8_t> MakeBmpFile(uint32_t width, uint32_t height, const uint8_t*
     std::memcpy(file.data(), &fileHeader, sizeof fileHeader);
     std::memcpy(file.data() + sizeof fileHeader, &info, sizeof info);
 
-    for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t y = 0; y < height; ++y)
         std::memcpy(file.data() + headerBytes + (height - 1 - y) * rowBytes, bgrRows + y * stride, width * 3);
-    }
     return file;
 }
 

@@ -13,9 +13,7 @@ void CallLog::Line(const char* format, ...) noexcept {
     va_start(args, format);
     const int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (length < 0) {
-        return;
-    }
+    if (length < 0) return;
     const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
     try {
         const std::lock_guard<std::mutex> lock(mutex_);

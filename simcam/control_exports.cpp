@@ -45,9 +45,7 @@ void __cdecl SimCam_ClearPictures(void) {
 
 // Null in, or no memory for the copy: 0, a handle no picture ever has.
 PictureHandle __cdecl SimCam_AddPicture(const SimPicture* picture) {
-    if (picture == nullptr) {
-        return 0;
-    }
+    if (picture == nullptr) return 0;
     return Guarded(PictureHandle{0}, [&](Simulator& s) { return s.AddPicture(*picture); });
 }
 
@@ -99,9 +97,7 @@ void __cdecl SimCam_ClearLog(void) {
     Guarded([](Simulator& s) { s.log().Clear(); });
 }
 
-CameraHandle __cdecl SimCam_CameraHandle(void) {
-    return simcam::kCameraHandle;
-}
+CameraHandle __cdecl SimCam_CameraHandle(void) { return simcam::kCameraHandle; }
 
 int32_t __cdecl SimCam_RegistrationCount(int32_t kind) {
     return Guarded(int32_t{0}, [&](Simulator& s) { return s.RegistrationCount(kind); });

@@ -24,9 +24,7 @@ static_assert(offsetof(DeviceBlock, reserved) == 12);
 constexpr char kDeviceTag[8] = {'S', 'I', 'M', 'C', 'A', 'M', '0', '1'};
 
 inline bool IsDeviceBlock(const void* block, CameraHandle camera) noexcept {
-    if (block == nullptr) {
-        return false;
-    }
+    if (block == nullptr) return false;
     const auto* device = static_cast<const DeviceBlock*>(block);
     return std::memcmp(device->tag, kDeviceTag, sizeof kDeviceTag) == 0 && device->camera == camera;
 }

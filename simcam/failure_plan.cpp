@@ -10,24 +10,16 @@
 namespace simcam {
 
 void FailurePlan::Arm(int32_t ordinal, int32_t nth, int32_t code) {
-    if (ordinal <= 0 || ordinal >= kOrdinalLimit || nth < 1) {
-        return;
-    }
+    if (ordinal <= 0 || ordinal >= kOrdinalLimit || nth < 1) return;
     armed_[{ordinal, calls_[ordinal] + static_cast<uint64_t>(nth)}] = code;
 }
 
 bool FailurePlan::Take(int32_t ordinal, int32_t* code) {
-    if (ordinal <= 0 || ordinal >= kOrdinalLimit) {
-        return false;
-    }
+    if (ordinal <= 0 || ordinal >= kOrdinalLimit) return false;
     const uint64_t call = ++calls_[ordinal];
-    if (armed_.empty()) {
-        return false;
-    }
+    if (armed_.empty()) return false;
     const auto found = armed_.find({ordinal, call});
-    if (found == armed_.end()) {
-        return false;
-    }
+    if (found == armed_.end()) return false;
     *code = found->second;
     armed_.erase(found);
     return true;
@@ -55,14 +47,19 @@ bool ParseWhole(const std::wstring& field, int32_t* value) {
 }
 
 constexpr int32_t kOperationOrdinals[] = {
-    kOrdinalFindCamera,       kOrdinalOpenCamera,      kOrdinalCloseCamera,           kOrdinalReadPictureData,
-    kOrdinalGetPictureName,   kOrdinalReleasePicture,  kOrdinalRegisterNotification,  kOrdinalUnregisterNotification,
-    kOrdinalStartCapture,     kOrdinalDeletePicture,   kOrdinalGetPictureInfo,        kOrdinalListPictures,
-    kOrdinalGetTransferProgress, kOrdinalGetCapturedPictures, kOrdinalStartLibrary,   kOrdinalStopLibrary,
+    kOrdinalFindCamera,           kOrdinalOpenCamera,
+    kOrdinalCloseCamera,          kOrdinalReadPictureData,
+    kOrdinalGetPictureName,       kOrdinalReleasePicture,
+    kOrdinalRegisterNotification, kOrdinalUnregisterNotification,
+    kOrdinalStartCapture,         kOrdinalDeletePicture,
+    kOrdinalGetPictureInfo,       kOrdinalListPictures,
+    kOrdinalGetTransferProgress,  kOrdinalGetCapturedPictures,
+    kOrdinalStartLibrary,         kOrdinalStopLibrary,
 };
 
 bool IsOperationOrdinal(int32_t value) {
-    return std::find(std::begin(kOperationOrdinals), std::end(kOperationOrdinals), value) != std::end(kOperationOrdinals);
+    return std::find(std::begin(kOperationOrdinals), std::end(kOperationOrdinals), value) !=
+           std::end(kOperationOrdinals);
 }
 
 std::wstring OrdinalList() {
@@ -79,7 +76,8 @@ bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* fai
     std::size_t start = 0;
     for (int number = 1;; ++number) {
         const std::size_t comma = text.find(L',', start);
-        const std::wstring entry = Trimmed(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+        const std::wstring entry =
+            Trimmed(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
         const std::wstring which = L"entry " + std::to_wstring(number) + L" (\"" + entry + L"\")";
         const std::size_t first = entry.find(L':');
         const std::size_t second = first == std::wstring::npos ? first : entry.find(L':', first + 1);

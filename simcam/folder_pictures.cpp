@@ -23,9 +23,7 @@ constexpr int kDeepestFolder = 16;
 
 bool IsImageFileName(const wchar_t* name) {
     const wchar_t* dot = std::wcsrchr(name, L'.');
-    if (dot == nullptr) {
-        return false;
-    }
+    if (dot == nullptr) return false;
     static const wchar_t* const kExtensions[] = {L".jpg", L".jpeg", L".png", L".bmp", L".tif", L".tiff"};
     return std::any_of(std::begin(kExtensions), std::end(kExtensions),
                        [dot](const wchar_t* extension) { return _wcsicmp(dot, extension) == 0; });
@@ -39,9 +37,8 @@ bool NameOrder(const std::wstring& a, const std::wstring& b) {
 SYSTEMTIME LocalTimeOf(const FILETIME& written) {
     SYSTEMTIME utc{};
     SYSTEMTIME local{};
-    if (!FileTimeToSystemTime(&written, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    if (!FileTimeToSystemTime(&written, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
         return SYSTEMTIME{};
-    }
     return local;
 }
 
@@ -49,22 +46,17 @@ SYSTEMTIME LocalTimeOf(const FILETIME& written) {
 // never reads a name such as "aux.jpg" as a device.
 bool LongFormOf(const wchar_t* folder, std::wstring* longForm) {
     const DWORD needed = GetFullPathNameW(folder, 0, nullptr, nullptr);
-    if (needed == 0) {
-        return false;
-    }
+    if (needed == 0) return false;
     std::wstring full(needed, L'\0');
     const DWORD length = GetFullPathNameW(folder, needed, &full[0], nullptr);
-    if (length == 0 || length >= needed) {
-        return false;
-    }
+    if (length == 0 || length >= needed) return false;
     full.resize(length);
-    if (full.compare(0, 4, L"\\\\?\\") == 0) {
+    if (full.compare(0, 4, L"\\\\?\\") == 0)
         *longForm = full;
-    } else if (full.compare(0, 2, L"\\\\") == 0) {
+    else if (full.compare(0, 2, L"\\\\") == 0)
         *longForm = L"\\\\?\\UNC\\" + full.substr(2);
-    } else {
+    else
         *longForm = L"\\\\?\\" + full;
-    }
     return true;
 }
 
@@ -72,14 +64,13 @@ bool LongFormOf(const wchar_t* folder, std::wstring* longForm) {
 // (such as '?') under that very name, which no call then opens; the short
 // name Wine makes up for it does open.
 std::wstring OpenableName(const WIN32_FIND_DATAW& found) {
-    if (std::wcspbrk(found.cFileName, L"*?\"<>|:") != nullptr && found.cAlternateFileName[0] != L'\0') {
+    if (std::wcspbrk(found.cFileName, L"*?\"<>|:") != nullptr && found.cAlternateFileName[0] != L'\0')
         return found.cAlternateFileName;
-    }
     return found.cFileName;
 }
 
 struct FoundFile {
-    std::wstring shown;  // path under the loaded folder
+    std::wstring shown;   // path under the loaded folder
     std::wstring opened;  // the same, in a form that opens
     std::wstring name;
     uint32_t size;
@@ -109,11 +100,10 @@ public:
             const std::wstring name = found.cFileName;
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 if (name == L"." || name == L"..") continue;
-                if ((found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0)
                     Note(L"the hidden folder " + under + name + L" is left out");
-                } else {
+                else
                     folders.push_back({name, OpenableName(found)});
-                }
                 continue;
             }
             if (!IsImageFileName(found.cFileName)) continue;
@@ -123,12 +113,14 @@ public:
                      L" bytes, and a camera picture's size is a 32-bit count (at most 4294967295 bytes)");
                 continue;
             }
-            files.push_back({under + name, openedUnder + OpenableName(found), name, found.nFileSizeLow,
-                             found.ftLastWriteTime});
+            files.push_back(
+                {under + name, openedUnder + OpenableName(found), name, found.nFileSizeLow, found.ftLastWriteTime});
         } while (FindNextFileW(search.Get(), &found));
 
-        std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) { return NameOrder(a.name, b.name); });
-        std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) { return NameOrder(a.name, b.name); });
+        std::sort(files.begin(), files.end(),
+                  [](const FoundFile& a, const FoundFile& b) { return NameOrder(a.name, b.name); });
+        std::sort(folders.begin(), folders.end(),
+                  [](const Folder& a, const Folder& b) { return NameOrder(a.name, b.name); });
         for (FoundFile& file : files) files_.push_back(std::move(file));
         for (const Folder& folder : folders) {
             const std::wstring& name = folder.name;
@@ -145,7 +137,8 @@ public:
             }
             DWORD innerError = 0;
             if (!Walk(inner, openedInner, depth + 1, &innerError)) {
-                Note(L"the folder " + under + name + L" is left out: it cannot be read: " + SystemErrorText(innerError));
+                Note(L"the folder " + under + name + L" is left out: it cannot be read: " +
+                     SystemErrorText(innerError));
             }
         }
         return true;
@@ -156,12 +149,10 @@ public:
     // cannot be learnt counts as new: the depth limit still ends any loop.
     bool FirstVisit(const std::wstring& under) {
         const common::UniqueFileHandle folder(CreateFileW((root_ + under).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         BY_HANDLE_FILE_INFORMATION information{};
-        if (!folder || !GetFileInformationByHandle(folder.Get(), &information)) {
-            return true;
-        }
+        if (!folder || !GetFileInformationByHandle(folder.Get(), &information)) return true;
         const uint64_t index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
         return visited_.insert({information.dwVolumeSerialNumber, index}).second;
     }
@@ -204,9 +195,7 @@ bool ScanFolder(const wchar_t* folder, std::vector<Picture>* pictures, std::vect
         return false;
     }
 
-    if (root.back() != L'\\') {
-        root += L'\\';
-    }
+    if (root.back() != L'\\') root += L'\\';
     FolderWalk walk(root, messages);
     walk.FirstVisit(L"");
     DWORD error = 0;
@@ -232,11 +221,14 @@ bool ScanFolder(const wchar_t* folder, std::vector<Picture>* pictures, std::vect
         if (served[i].substituted || served[i].shortened || served[i].numbered) {
             std::wstring why;
             if (served[i].substituted) why = L"the camera's code page cannot hold every character of its name";
-            if (served[i].shortened) why += std::wstring(why.empty() ? L"" : L", and ") + L"a camera's name has at most 51 characters";
-            if (served[i].numbered) why += std::wstring(why.empty() ? L"" : L", and ") + L"another picture has that name";
+            if (served[i].shortened)
+                why += std::wstring(why.empty() ? L"" : L", and ") + L"a camera's name has at most 51 characters";
+            if (served[i].numbered)
+                why += std::wstring(why.empty() ? L"" : L", and ") + L"another picture has that name";
             std::wstring shownName(served[i].name.size() + 1, L'\0');
-            const int length = MultiByteToWideChar(CP_ACP, 0, served[i].name.data(), static_cast<int>(served[i].name.size()),
-                                                   &shownName[0], static_cast<int>(shownName.size()));
+            const int length =
+                MultiByteToWideChar(CP_ACP, 0, served[i].name.data(), static_cast<int>(served[i].name.size()),
+                                    &shownName[0], static_cast<int>(shownName.size()));
             shownName.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
             messages->push_back(file.shown + L" is served as " + shownName + L": " + why);
         }

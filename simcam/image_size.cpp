@@ -16,9 +16,7 @@ class ComScope {
 public:
     ComScope() noexcept : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
     ~ComScope() {
-        if (SUCCEEDED(result_)) {
-            CoUninitialize();
-        }
+        if (SUCCEEDED(result_)) CoUninitialize();
     }
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
@@ -43,38 +41,26 @@ JpegSize JpegSizeOfFile(const std::wstring& path, uint32_t* width, uint32_t* hei
         return file && ReadFile(file.Get(), bytes, count, &got, nullptr) && got == count;
     };
     unsigned char start[2];
-    if (!read(start, 2) || start[0] != 0xFF || start[1] != 0xD8) {
-        return JpegSize::kNotJpeg;
-    }
+    if (!read(start, 2) || start[0] != 0xFF || start[1] != 0xD8) return JpegSize::kNotJpeg;
     for (;;) {
         unsigned char marker[4];
-        if (!read(marker, 4) || marker[0] != 0xFF) {
-            return JpegSize::kDamaged;
-        }
+        if (!read(marker, 4) || marker[0] != 0xFF) return JpegSize::kDamaged;
         const unsigned length = (marker[2] << 8) | marker[3];
-        if (length < 2) {
-            return JpegSize::kDamaged;
-        }
+        if (length < 2) return JpegSize::kDamaged;
         // Start-of-frame markers C0 to CF, less C4 (Huffman tables), C8 and
         // CC (arithmetic coding): precision, height, width.
         const unsigned char kind = marker[1];
         if (kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC) {
             unsigned char frame[5];
-            if (length < 7 || !read(frame, 5)) {
-                return JpegSize::kDamaged;
-            }
+            if (length < 7 || !read(frame, 5)) return JpegSize::kDamaged;
             *height = (frame[1] << 8) | frame[2];
             *width = (frame[3] << 8) | frame[4];
             return *width != 0 && *height != 0 ? JpegSize::kFound : JpegSize::kDamaged;
         }
-        if (kind == 0xD9 || kind == 0xDA) {
-            return JpegSize::kDamaged;  // the image or its end before any frame header
-        }
+        if (kind == 0xD9 || kind == 0xDA) return JpegSize::kDamaged;  // the image or its end before any frame header
         LARGE_INTEGER skip{};
         skip.QuadPart = length - 2;
-        if (!SetFilePointerEx(file.Get(), skip, nullptr, FILE_CURRENT)) {
-            return JpegSize::kDamaged;
-        }
+        if (!SetFilePointerEx(file.Get(), skip, nullptr, FILE_CURRENT)) return JpegSize::kDamaged;
     }
 }
 
@@ -82,12 +68,12 @@ JpegSize JpegSizeOfFile(const std::wstring& path, uint32_t* width, uint32_t* hei
 
 bool ImageSizeOfFile(const std::wstring& path, uint32_t* width, uint32_t* height) {
     switch (JpegSizeOfFile(path, width, height)) {
-    case JpegSize::kFound:
-        return true;
-    case JpegSize::kDamaged:
-        return false;
-    case JpegSize::kNotJpeg:
-        break;
+        case JpegSize::kFound:
+            return true;
+        case JpegSize::kDamaged:
+            return false;
+        case JpegSize::kNotJpeg:
+            break;
     }
     const ComScope com;
     common::UniqueOwner<common::ComPolicy<IWICImagingFactory>> factory;
@@ -100,9 +86,8 @@ bool ImageSizeOfFile(const std::wstring& path, uint32_t* width, uint32_t* height
                                 reinterpret_cast<void**>(factory.Receive()))) ||
         FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
                                                   decoder.Receive())) ||
-        FAILED(decoder->GetFrame(0, frame.Receive())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0) {
+        FAILED(decoder->GetFrame(0, frame.Receive())) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0)
         return false;
-    }
     *width = w;
     *height = h;
     return true;

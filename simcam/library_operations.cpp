@@ -17,9 +17,7 @@ int32_t Run(int32_t ordinal, Work work) noexcept {
     try {
         Simulator& simulator = Simulator::Instance();
         int32_t code = 0;
-        if (simulator.TakeFailure(ordinal, &code)) {
-            return code;
-        }
+        if (simulator.TakeFailure(ordinal, &code)) return code;
         return work(simulator);
     } catch (const std::bad_alloc&) {
         return simcam::kNoMemory;
@@ -28,17 +26,11 @@ int32_t Run(int32_t ordinal, Work work) noexcept {
     }
 }
 
-simcam::CallLog& Log() noexcept {
-    return Simulator::Instance().log();
-}
+simcam::CallLog& Log() noexcept { return Simulator::Instance().log(); }
 
-unsigned U(uint32_t value) {
-    return static_cast<unsigned>(value);
-}
+unsigned U(uint32_t value) { return static_cast<unsigned>(value); }
 
-int I(int32_t value) {
-    return static_cast<int>(value);
-}
+int I(int32_t value) { return static_cast<int>(value); }
 
 }  // namespace
 
@@ -64,9 +56,8 @@ int32_t __cdecl CloseCamera(CameraHandle camera) {
 
 int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
                                 uint32_t* size) {
-    const int32_t result = Run(kOrdinalReadPictureData, [&](Simulator& s) {
-        return s.ReadPictureData(camera, picture, selector, data, size);
-    });
+    const int32_t result = Run(kOrdinalReadPictureData,
+                               [&](Simulator& s) { return s.ReadPictureData(camera, picture, selector, data, size); });
     Log().Line("ReadPictureData(%u, %u, %d) -> %d", U(camera), U(picture), I(selector), I(result));
     return result;
 }
@@ -79,17 +70,14 @@ int32_t __cdecl GetPictureName(CameraHandle camera, PictureHandle picture, char*
 }
 
 int32_t __cdecl ReleasePicture(CameraHandle camera, PictureHandle picture) {
-    const int32_t result =
-        Run(kOrdinalReleasePicture, [&](Simulator& s) { return s.ReleasePicture(camera, picture); });
+    const int32_t result = Run(kOrdinalReleasePicture, [&](Simulator& s) { return s.ReleasePicture(camera, picture); });
     Log().Line("ReleasePicture(%u, %u) -> %d", U(camera), U(picture), I(result));
     return result;
 }
 
-int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
-                                     void* userData) {
-    const int32_t result = Run(kOrdinalRegisterNotification, [&](Simulator& s) {
-        return s.RegisterNotification(camera, kind, callback, userData);
-    });
+int32_t __cdecl RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback, void* userData) {
+    const int32_t result = Run(kOrdinalRegisterNotification,
+                               [&](Simulator& s) { return s.RegisterNotification(camera, kind, callback, userData); });
     Log().Line("RegisterNotification(%u, %d, %s) -> %d", U(camera), I(kind), userData == nullptr ? "null" : "user",
                I(result));
     return result;

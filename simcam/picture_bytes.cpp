@@ -16,9 +16,7 @@ constexpr uint32_t kBitmapHeadLength = 6;
 // written the rest is copied from the block itself in doubling runs.
 void FillPattern(uint32_t offset, uint32_t count, uint8_t* destination) noexcept {
     const uint32_t first = std::min(count, kPatternPeriod);
-    for (uint32_t i = 0; i < first; ++i) {
-        destination[i] = SimPatternByte(offset + i);
-    }
+    for (uint32_t i = 0; i < first; ++i) destination[i] = SimPatternByte(offset + i);
     uint32_t filled = first;
     while (filled < count) {
         const uint32_t run = std::min(filled, count - filled);
@@ -55,30 +53,26 @@ PictureBytes PictureBytes::BitmapPattern(uint32_t size) {
 }
 
 void PictureBytes::CopyOut(uint32_t offset, uint32_t count, uint8_t* destination) const noexcept {
-    if (count == 0) {
-        return;
-    }
+    if (count == 0) return;
     switch (source_) {
-    case Source::Bytes:
-        std::memcpy(destination, bytes_->data() + offset, count);
-        return;
-    case Source::Pattern:
-        FillPattern(offset, count, destination);
-        return;
-    case Source::BitmapPattern: {
-        const uint8_t head[kBitmapHeadLength] = {'B',
-                                                 'M',
-                                                 static_cast<uint8_t>(size_),
-                                                 static_cast<uint8_t>(size_ >> 8),
-                                                 static_cast<uint8_t>(size_ >> 16),
-                                                 static_cast<uint8_t>(size_ >> 24)};
-        uint32_t i = 0;
-        for (; i < count && offset + i < kBitmapHeadLength; ++i) {
-            destination[i] = head[offset + i];
+        case Source::Bytes:
+            std::memcpy(destination, bytes_->data() + offset, count);
+            return;
+        case Source::Pattern:
+            FillPattern(offset, count, destination);
+            return;
+        case Source::BitmapPattern: {
+            const uint8_t head[kBitmapHeadLength] = {'B',
+                                                     'M',
+                                                     static_cast<uint8_t>(size_),
+                                                     static_cast<uint8_t>(size_ >> 8),
+                                                     static_cast<uint8_t>(size_ >> 16),
+                                                     static_cast<uint8_t>(size_ >> 24)};
+            uint32_t i = 0;
+            for (; i < count && offset + i < kBitmapHeadLength; ++i) destination[i] = head[offset + i];
+            FillPattern(offset + i, count - i, destination + i);
+            return;
         }
-        FillPattern(offset + i, count - i, destination + i);
-        return;
-    }
     }
 }
 

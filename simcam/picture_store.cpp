@@ -34,8 +34,6 @@ bool PictureStore::Remove(PictureHandle handle) {
     return true;
 }
 
-void PictureStore::CopyHandles(PictureHandle* out) const noexcept {
-    std::copy(order_.begin(), order_.end(), out);
-}
+void PictureStore::CopyHandles(PictureHandle* out) const noexcept { std::copy(order_.begin(), order_.end(), out); }
 
 }  // namespace simcam

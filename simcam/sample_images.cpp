@@ -49,14 +49,12 @@ SharedBytes StreamBytes(IStream* stream) {
     STATSTG stat{};
     const LARGE_INTEGER start{};
     if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart == 0 ||
-        stat.cbSize.QuadPart > 0x7FFFFFFF || FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+        stat.cbSize.QuadPart > 0x7FFFFFFF || FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
         return nullptr;
-    }
     auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<std::size_t>(stat.cbSize.QuadPart));
     ULONG read = 0;
-    if (FAILED(stream->Read(bytes->data(), static_cast<ULONG>(bytes->size()), &read)) || read != bytes->size()) {
+    if (FAILED(stream->Read(bytes->data(), static_cast<ULONG>(bytes->size()), &read)) || read != bytes->size())
         return nullptr;
-    }
     return bytes;
 }
 
@@ -64,9 +62,7 @@ SharedBytes StreamBytes(IStream* stream) {
 // times quicker than scaling the full image down.
 std::vector<uint8_t> DrawThumbnail(std::size_t index) {
     Gdiplus::Bitmap bitmap(kThumbnailWidth, kThumbnailHeight, PixelFormat24bppRGB);
-    if (bitmap.GetLastStatus() != Gdiplus::Ok) {
-        return {};
-    }
+    if (bitmap.GetLastStatus() != Gdiplus::Ok) return {};
     {
         Gdiplus::Graphics graphics(&bitmap);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
@@ -79,26 +75,18 @@ std::vector<uint8_t> DrawThumbnail(std::size_t index) {
 
 bool DrawSample(std::size_t index, const CLSID& jpegEncoder, SampleImage* sample) {
     Gdiplus::Bitmap bitmap(kSampleWidth, kSampleHeight, PixelFormat24bppRGB);
-    if (bitmap.GetLastStatus() != Gdiplus::Ok) {
-        return false;
-    }
+    if (bitmap.GetLastStatus() != Gdiplus::Ok) return false;
     {
         Gdiplus::Graphics graphics(&bitmap);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         DrawScene(graphics, index);
     }
     common::UniqueStream stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()))) {
-        return false;
-    }
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()))) return false;
     SharedBytes jpeg;
-    if (bitmap.Save(stream.Get(), &jpegEncoder, nullptr) == Gdiplus::Ok) {
-        jpeg = StreamBytes(stream.Get());
-    }
+    if (bitmap.Save(stream.Get(), &jpegEncoder, nullptr) == Gdiplus::Ok) jpeg = StreamBytes(stream.Get());
     std::vector<uint8_t> thumbnail = DrawThumbnail(index);
-    if (!jpeg || thumbnail.empty()) {
-        return false;
-    }
+    if (!jpeg || thumbnail.empty()) return false;
     sample->jpeg = PictureBytes::Shared(std::move(jpeg));
     sample->thumbnail = PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(thumbnail)));
     sample->width = kSampleWidth;
@@ -109,9 +97,8 @@ bool DrawSample(std::size_t index, const CLSID& jpegEncoder, SampleImage* sample
 SampleImage MakeSample(std::size_t index) {
     SampleImage sample{};
     CLSID jpegEncoder{};
-    if (GdiplusReady() && FindEncoder(L"image/jpeg", &jpegEncoder) && DrawSample(index, jpegEncoder, &sample)) {
+    if (GdiplusReady() && FindEncoder(L"image/jpeg", &jpegEncoder) && DrawSample(index, jpegEncoder, &sample))
         return sample;
-    }
     constexpr uint32_t kTypicalJpegSize = 24 * 1024;
     const std::vector<uint8_t> placeholder = PlaceholderBmp();
     return {PictureBytes::Pattern(kTypicalJpegSize),

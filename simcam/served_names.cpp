@@ -19,8 +19,8 @@ class CodePage {
 public:
     std::string Encode(const std::wstring& text) const {
         if (text.empty()) return {};
-        const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                              nullptr, nullptr);
+        const int bytes =
+            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
         std::string encoded(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
         if (bytes > 0) {
             WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &encoded[0], bytes, nullptr,
@@ -33,16 +33,13 @@ public:
         if (text.empty()) return {};
         const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
         std::wstring decoded(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
-        if (units > 0) {
-            MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &decoded[0], units);
-        }
+        if (units > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &decoded[0], units);
         return decoded;
     }
 
     bool Holds(const std::wstring& text) const {
-        for (const wchar_t c : text) {
+        for (const wchar_t c : text)
             if (c < 0x20 || c == 0x7F || std::wcschr(L"\\/:*?\"<>|", c) != nullptr) return false;
-        }
         return Decode(Encode(text)) == text;
     }
 
@@ -59,7 +56,8 @@ std::wstring Substitute(const CodePage& codePage, const std::wstring& name, bool
     if (!*substituted) return name;
     std::wstring result;
     for (std::size_t i = 0; i < name.size();) {
-        const std::size_t width = IsHighSurrogate(name[i]) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]) ? 2 : 1;
+        const std::size_t width =
+            IsHighSurrogate(name[i]) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]) ? 2 : 1;
         const std::wstring character = name.substr(i, width);
         result += codePage.Holds(character) ? character : L"_";
         i += width;
@@ -72,7 +70,7 @@ std::wstring Substitute(const CodePage& codePage, const std::wstring& name, bool
 std::wstring CutToFit(const CodePage& codePage, const std::wstring& stem, const std::wstring& tail) {
     auto fits = [&](std::size_t kept) { return codePage.Bytes(stem.substr(0, kept) + tail) <= kServedNameBytes; };
     if (fits(stem.size())) return stem + tail;
-    std::size_t low = 0;  // fits (an empty stem always does: the tail is short)
+    std::size_t low = 0;             // fits (an empty stem always does: the tail is short)
     std::size_t high = stem.size();  // does not fit
     while (high - low > 1) {
         const std::size_t middle = low + (high - low) / 2;

@@ -32,15 +32,12 @@ SimThreads::~SimThreads() = default;
 
 common::UniqueHandle SimThreads::Launch(std::function<void()> work, DWORD* id) {
     common::UniqueModule library;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(&ThreadEntry), library.Receive())) {
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ThreadEntry),
+                            library.Receive()))
         return {};
-    }
     auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(work), library.Get()});
     common::UniqueHandle thread(CreateThread(nullptr, 0, &ThreadEntry, start.get(), 0, id));
-    if (!thread) {
-        return {};
-    }
+    if (!thread) return {};
     // The thread owns both now, and gives the reference back as it ends.
     static_cast<void>(library.Detach());
     start.release();
@@ -55,9 +52,7 @@ bool SimThreads::Start(std::function<void()> work) {
     running_.reserve(running_.size() + 1);
     DWORD id = 0;
     common::UniqueHandle thread = Launch(std::move(work), &id);
-    if (!thread) {
-        return false;
-    }
+    if (!thread) return false;
     running_.push_back({std::move(thread), id});
     return true;
 }
@@ -65,9 +60,7 @@ bool SimThreads::Start(std::function<void()> work) {
 bool SimThreads::RunAndWait(std::function<void()> work) {
     DWORD id = 0;
     const common::UniqueHandle thread = Launch(std::move(work), &id);
-    if (!thread) {
-        return false;
-    }
+    if (!thread) return false;
     WaitForSingleObject(thread.Get(), INFINITE);
     return true;
 }
@@ -87,25 +80,19 @@ void SimThreads::WaitIdle() {
                 }
             }
         }
-        if (waiting.empty()) {
-            return;
-        }
+        if (waiting.empty()) return;
         // Waited for without the lock: a thread that is delivering may call
         // into the library, and a callback may start further deliveries.
-        for (const Running& thread : waiting) {
-            WaitForSingleObject(thread.handle.Get(), INFINITE);
-        }
+        for (const Running& thread : waiting) WaitForSingleObject(thread.handle.Get(), INFINITE);
     }
 }
 
 void SimThreads::CloseEndedLocked() {
-    for (auto it = running_.begin(); it != running_.end();) {
-        if (WaitForSingleObject(it->handle.Get(), 0) == WAIT_OBJECT_0) {
+    for (auto it = running_.begin(); it != running_.end();)
+        if (WaitForSingleObject(it->handle.Get(), 0) == WAIT_OBJECT_0)
             it = running_.erase(it);
-        } else {
+        else
             ++it;
-        }
-    }
 }
 
 }  // namespace simcam

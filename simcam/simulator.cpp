@@ -105,19 +105,13 @@ void Simulator::PrepareSampleImages(PictureHandle picture) {
     int32_t sample = -1;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (const Picture* found = pictures_.Find(picture)) {
-            sample = found->sample;
-        }
+        if (const Picture* found = pictures_.Find(picture)) sample = found->sample;
     }
-    if (sample >= 0) {
-        SampleImageAt(static_cast<std::size_t>(sample));
-    }
+    if (sample >= 0) SampleImageAt(static_cast<std::size_t>(sample));
 }
 
 void Simulator::TakeSampleImagesLocked(Picture* picture) {
-    if (picture->sample < 0) {
-        return;
-    }
+    if (picture->sample < 0) return;
     const SampleImage& sample = SampleImageAt(static_cast<std::size_t>(picture->sample));
     picture->image = sample.jpeg;
     picture->thumbnail = sample.thumbnail;
@@ -153,14 +147,10 @@ int32_t Simulator::LoadFolder(const wchar_t* folder) {
     std::vector<std::wstring> notes;
     const bool read = ScanFolder(folder, &loaded, &notes);
     for (std::wstring& note : notes) messages_.Add(std::move(note));
-    if (!read) {
-        return -1;  // the camera keeps the pictures it had
-    }
+    if (!read) return -1;  // the camera keeps the pictures it had
     const std::lock_guard<std::mutex> lock(mutex_);
     pictures_.Clear();
-    for (Picture& picture : loaded) {
-        pictures_.Add(std::move(picture));
-    }
+    for (Picture& picture : loaded) pictures_.Add(std::move(picture));
     return static_cast<int32_t>(loaded.size());
 }
 
@@ -170,12 +160,9 @@ PictureBytes Simulator::PrepareFolderPicture(PictureHandle picture, bool withThu
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const Picture* found = pictures_.Find(picture);
-        if (found == nullptr || !found->file) {
-            return {};
-        }
-        if (withThumbnail ? thumbnailOf_ == picture || !found->noThumbnail.empty() : found->sized) {
+        if (found == nullptr || !found->file) return {};
+        if (withThumbnail ? thumbnailOf_ == picture || !found->noThumbnail.empty() : found->sized)
             return withThumbnail && thumbnailOf_ == picture ? thumbnail_ : PictureBytes();
-        }
         file = found->file;
         size = found->info.size;
     }
@@ -190,17 +177,14 @@ PictureBytes Simulator::PrepareFolderPicture(PictureHandle picture, bool withThu
         Thumbnail made = ThumbnailOfFile(file->path, &problem);
         width = made.imageWidth;
         height = made.imageHeight;
-        if (problem.empty()) {
+        if (problem.empty())
             thumbnail = PictureBytes::Shared(std::make_shared<const std::vector<uint8_t>>(std::move(made.bmp)));
-        }
     } else if (!ImageSizeOfFile(file->path, &width, &height)) {
         width = height = 0;
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     Picture* found = pictures_.Find(picture);
-    if (found == nullptr || found->file != file) {
-        return thumbnail;
-    }
+    if (found == nullptr || found->file != file) return thumbnail;
     if (!found->sized || width != 0) {
         found->info = MakePictureInfo(found->info.size, found->info.time, width, height);
         found->sized = true;
@@ -216,9 +200,7 @@ PictureBytes Simulator::PrepareFolderPicture(PictureHandle picture, bool withThu
 }
 
 std::wstring Simulator::ShownNameOf(const Picture& picture) {
-    if (picture.file) {
-        return picture.file->shown;
-    }
+    if (picture.file) return picture.file->shown;
     std::wstring shown(picture.name.size(), L'\0');
     const int length = MultiByteToWideChar(CP_ACP, 0, picture.name.data(), static_cast<int>(picture.name.size()),
                                            &shown[0], static_cast<int>(shown.size()));
@@ -266,9 +248,8 @@ void Simulator::SetProgress(int32_t steps, int32_t delivery) {
 // A negative delay means none; an unknown delivery means inside StartCapture.
 void Simulator::SetCaptureDelivery(int32_t delivery, int32_t delayMs) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    captureDelivery_ = (delivery == SIM_CAPTURE_OWN_THREAD || delivery == SIM_CAPTURE_NEVER)
-                           ? delivery
-                           : SIM_CAPTURE_INSIDE_START;
+    captureDelivery_ =
+        (delivery == SIM_CAPTURE_OWN_THREAD || delivery == SIM_CAPTURE_NEVER) ? delivery : SIM_CAPTURE_INSIDE_START;
     captureDelayMs_ = std::max(delayMs, 0);
 }
 
@@ -295,13 +276,9 @@ int32_t Simulator::CheckCameraLocked(CameraHandle camera) const noexcept {
 
 Picture* Simulator::FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result) {
     *result = CheckCameraLocked(camera);
-    if (*result != kResultOk) {
-        return nullptr;
-    }
+    if (*result != kResultOk) return nullptr;
     Picture* found = pictures_.Find(picture);
-    if (found == nullptr) {
-        *result = kUnknownPicture;
-    }
+    if (found == nullptr) *result = kUnknownPicture;
     return found;
 }
 
@@ -322,21 +299,15 @@ int32_t Simulator::StopLibrary() {
 // `found` is written on every call that gets past the argument test; the
 // device block only when a camera is there.
 int32_t Simulator::FindCamera(int32_t* found, void** deviceBlock) {
-    if (found == nullptr) {
-        return kGeneralFailure;
-    }
+    if (found == nullptr) return kGeneralFailure;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!found_) {
         *found = 0;
         return kResultOk;
     }
-    if (deviceBlock == nullptr) {
-        return kGeneralFailure;
-    }
+    if (deviceBlock == nullptr) return kGeneralFailure;
     TaskBlock block = AllocateTaskBlock(sizeof(DeviceBlock));
-    if (!block) {
-        return kNoMemory;
-    }
+    if (!block) return kNoMemory;
     DeviceBlock device{};
     std::memcpy(device.tag, kDeviceTag, sizeof kDeviceTag);
     device.camera = kCameraHandle;
@@ -347,16 +318,10 @@ int32_t Simulator::FindCamera(int32_t* found, void** deviceBlock) {
 }
 
 int32_t Simulator::OpenCamera(CameraHandle* camera, void* deviceBlock) {
-    if (camera == nullptr) {
-        return kGeneralFailure;
-    }
+    if (camera == nullptr) return kGeneralFailure;
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (!found_) {
-        return kNoCamera;
-    }
-    if (!IsDeviceBlock(deviceBlock, kCameraHandle)) {
-        return kGeneralFailure;
-    }
+    if (!found_) return kNoCamera;
+    if (!IsDeviceBlock(deviceBlock, kCameraHandle)) return kGeneralFailure;
     *camera = kCameraHandle;
     return kResultOk;
 }
@@ -374,9 +339,7 @@ int32_t Simulator::CloseCamera(CameraHandle camera) {
 int32_t Simulator::ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const int32_t result = CheckCallLocked(camera, count, handles);
-    if (result != kResultOk) {
-        return result;
-    }
+    if (result != kResultOk) return result;
     const std::size_t held = pictures_.size();
     const int32_t reported =
         quirks_.listCountOverride != INT32_MIN ? quirks_.listCountOverride : static_cast<int32_t>(held);
@@ -386,13 +349,9 @@ int32_t Simulator::ListPictures(CameraHandle camera, int32_t* count, PictureHand
         return kResultOk;
     }
     const std::size_t entries = std::max<std::size_t>(held, reported > 0 ? static_cast<std::size_t>(reported) : 0);
-    if (entries > SIZE_MAX / sizeof(PictureHandle)) {
-        return kNoMemory;
-    }
+    if (entries > SIZE_MAX / sizeof(PictureHandle)) return kNoMemory;
     TaskBlock block = AllocateTaskBlock(entries * sizeof(PictureHandle));
-    if (!block) {
-        return kNoMemory;
-    }
+    if (!block) return kNoMemory;
     auto* array = reinterpret_cast<PictureHandle*>(block.Get());
     pictures_.CopyHandles(array);
     std::fill(array + held, array + entries, PictureHandle{0});
@@ -405,14 +364,11 @@ int32_t Simulator::GetPictureName(CameraHandle camera, PictureHandle picture, ch
     const std::lock_guard<std::mutex> lock(mutex_);
     int32_t result = kResultOk;
     const Picture* found = FindPictureLocked(camera, picture, &result, buffer);
-    if (found == nullptr) {
-        return result;
-    }
-    if (quirks_.nameLength >= 0) {
+    if (found == nullptr) return result;
+    if (quirks_.nameLength >= 0)
         std::memset(buffer, 'n', static_cast<std::size_t>(quirks_.nameLength));
-    } else {
+    else
         std::memcpy(buffer, found->name.c_str(), found->name.size() + 1);
-    }
     return kResultOk;
 }
 
@@ -422,9 +378,7 @@ int32_t Simulator::GetPictureInfo(CameraHandle camera, PictureHandle picture, Ca
     const std::lock_guard<std::mutex> lock(mutex_);
     int32_t result = kResultOk;
     Picture* found = FindPictureLocked(camera, picture, &result, info);
-    if (found == nullptr) {
-        return result;
-    }
+    if (found == nullptr) return result;
     TakeSampleImagesLocked(found);
     *info = found->info;
     return kResultOk;
@@ -442,25 +396,18 @@ int32_t Simulator::ReleasePicture(CameraHandle camera, PictureHandle picture) {
 int32_t Simulator::DeletePicture(CameraHandle camera, PictureHandle picture) {
     const std::lock_guard<std::mutex> lock(mutex_);
     int32_t result = kResultOk;
-    if (FindPictureLocked(camera, picture, &result) == nullptr) {
-        return result;
-    }
+    if (FindPictureLocked(camera, picture, &result) == nullptr) return result;
     pictures_.Remove(picture);
     return kResultOk;
 }
 
 // A kind may be any number; each kind holds one registration, and a new one
 // replaces the one before. Removing a kind that has none succeeds.
-int32_t Simulator::RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
-                                        void* userData) {
+int32_t Simulator::RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback, void* userData) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const int32_t result = CheckCameraLocked(camera);
-    if (result != kResultOk) {
-        return result;
-    }
-    if (callback == nullptr) {
-        return kGeneralFailure;
-    }
+    if (result != kResultOk) return result;
+    if (callback == nullptr) return kGeneralFailure;
     registrations_[kind] = Registration{callback, userData};
     return kResultOk;
 }
@@ -468,9 +415,7 @@ int32_t Simulator::RegisterNotification(CameraHandle camera, int32_t kind, Notif
 int32_t Simulator::UnregisterNotification(CameraHandle camera, int32_t kind) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const int32_t result = CheckCameraLocked(camera);
-    if (result != kResultOk) {
-        return result;
-    }
+    if (result != kResultOk) return result;
     registrations_.erase(kind);
     return kResultOk;
 }

@@ -50,7 +50,7 @@ public:
     [[nodiscard]] int32_t OpenCamera(CameraHandle* camera, void* deviceBlock);
     [[nodiscard]] int32_t CloseCamera(CameraHandle camera);
     [[nodiscard]] int32_t ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
-                            uint32_t* size);
+                                          uint32_t* size);
     [[nodiscard]] int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
     [[nodiscard]] int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
     [[nodiscard]] int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
@@ -115,8 +115,7 @@ private:
         return ((outputs != nullptr) && ...) ? kResultOk : kGeneralFailure;
     }
     template <typename... Outputs>
-    Picture* FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result,
-                               const Outputs*... outputs) {
+    Picture* FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result, const Outputs*... outputs) {
         Picture* found = FindPictureLocked(camera, picture, result);
         if (found == nullptr) return nullptr;
         if (((outputs != nullptr) && ...)) return found;
@@ -148,7 +147,7 @@ private:
     // result (the read is cancelled), kGeneralFailure when `copy` fails, or 0.
     using CopyBytes = std::function<bool(uint32_t, uint32_t, unsigned char*)>;
     [[nodiscard]] int32_t Transfer(const CopyBytes& copy, uint32_t available, uint32_t reported, int32_t steps,
-                     unsigned char* block, std::vector<uint32_t>* tokens);
+                                   unsigned char* block, std::vector<uint32_t>* tokens);
     [[nodiscard]] int32_t NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens);
     void ForgetTokens(const std::vector<uint32_t>& tokens);
 

@@ -25,9 +25,7 @@ int32_t Simulator::StartCapture(CameraHandle camera, const CaptureParams* params
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const int32_t result = CheckCallLocked(camera, params);
-        if (result != kResultOk) {
-            return result;
-        }
+        if (result != kResultOk) return result;
         SYSTEMTIME now{};
         GetLocalTime(&now);
         picture = pictures_.Add(NextSamplePictureLocked(now));
@@ -43,9 +41,7 @@ int32_t Simulator::StartCapture(CameraHandle camera, const CaptureParams* params
         // Without a thread the notification would be lost; the camera has
         // taken the picture all the same, but the caller learns of the fault.
         const auto later = [this, picture, delayMs, generation] { DeliverCapturedLater(picture, delayMs, generation); };
-        if (!threads_.Start(later)) {
-            return kGeneralFailure;
-        }
+        if (!threads_.Start(later)) return kGeneralFailure;
     }
     return kResultOk;
 }
@@ -55,9 +51,7 @@ int32_t Simulator::StartCapture(CameraHandle camera, const CaptureParams* params
 int32_t Simulator::GetCapturedPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const int32_t result = CheckCallLocked(camera, count, handles);
-    if (result != kResultOk) {
-        return result;
-    }
+    if (result != kResultOk) return result;
     *count = quirks_.capturedCountOverride != INT32_MIN ? quirks_.capturedCountOverride : capturedCount_;
     *handles = quirks_.capturedNullArray != 0 ? nullptr : captured_;
     return kResultOk;
@@ -82,9 +76,7 @@ void Simulator::DeliverCaptured(PictureHandle picture, uint64_t generation) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto found = registrations_.find(CAMERA_EVENT_CAPTURED);
-        if (generation != generation_ || found == registrations_.end()) {
-            return;
-        }
+        if (generation != generation_ || found == registrations_.end()) return;
         registration = found->second;
     }
     const int32_t answer = registration.callback(CAMERA_EVENT_CAPTURED, picture, registration.userData);

@@ -29,20 +29,15 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
     int32_t steps = 0;
     int32_t delivery = SIM_PROGRESS_CALLING_THREAD;
     PrepareSampleImages(picture);
-    const PictureBytes folderThumbnail = selector == DATA_THUMBNAIL ? PrepareFolderPicture(picture, true) : PictureBytes();
+    const PictureBytes folderThumbnail =
+        selector == DATA_THUMBNAIL ? PrepareFolderPicture(picture, true) : PictureBytes();
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         int32_t result = kResultOk;
         Picture* found = FindPictureLocked(camera, picture, &result);
-        if (found == nullptr) {
-            return result;
-        }
-        if (selector != DATA_IMAGE && selector != DATA_THUMBNAIL) {
-            return kUnsupported;
-        }
-        if (data == nullptr || size == nullptr) {
-            return kGeneralFailure;
-        }
+        if (found == nullptr) return result;
+        if (selector != DATA_IMAGE && selector != DATA_THUMBNAIL) return kUnsupported;
+        if (data == nullptr || size == nullptr) return kGeneralFailure;
         TakeSampleImagesLocked(found);
         shown = ShownNameOf(*found);
         // The bytes are shared with the camera, so the read goes on unharmed
@@ -83,12 +78,8 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
     std::memset(block.Get() + available, 0, reported - available);
 
     const CopyBytes copy = [&](uint32_t offset, uint32_t count, unsigned char* destination) {
-        if (count == 0) {
-            return true;
-        }
-        if (file) {
-            return reader.Read(count, destination, &problem);
-        }
+        if (count == 0) return true;
+        if (file) return reader.Read(count, destination, &problem);
         source.CopyOut(offset, count, destination);
         return true;
     };
@@ -97,19 +88,13 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
     int32_t answer = kResultOk;
     auto transfer = [&] { answer = Transfer(copy, available, reported, steps, block.Get(), &tokens); };
     if (steps > 0 && delivery == SIM_PROGRESS_OWN_THREAD) {
-        if (!SimThreads::RunAndWait(transfer)) {
-            return kGeneralFailure;
-        }
+        if (!SimThreads::RunAndWait(transfer)) return kGeneralFailure;
     } else {
         transfer();
     }
     ForgetTokens(tokens);
-    if (!problem.empty()) {
-        messages_.Add(problem);
-    }
-    if (answer != kResultOk) {
-        return answer;
-    }
+    if (!problem.empty()) messages_.Add(problem);
+    if (answer != kResultOk) return answer;
     *data = block.Detach();
     *size = reported;
     return kResultOk;
@@ -123,15 +108,11 @@ int32_t Simulator::Transfer(const CopyBytes& copy, uint32_t available, uint32_t 
                                                 static_cast<uint32_t>(steps));
         const uint32_t upTo = std::min(done, available);
         if (upTo > filled) {
-            if (!copy(filled, upTo - filled, block + filled)) {
-                return kGeneralFailure;
-            }
+            if (!copy(filled, upTo - filled, block + filled)) return kGeneralFailure;
             filled = upTo;
         }
         const int32_t answer = NotifyProgress(reported, done, tokens);
-        if (answer != kResultOk) {
-            return answer;
-        }
+        if (answer != kResultOk) return answer;
     }
     return copy(filled, available - filled, block + filled) ? kResultOk : kGeneralFailure;
 }
@@ -142,9 +123,7 @@ int32_t Simulator::NotifyProgress(uint32_t total, uint32_t done, std::vector<uin
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto found = registrations_.find(CAMERA_EVENT_PROGRESS);
-        if (found == registrations_.end()) {
-            return kResultOk;
-        }
+        if (found == registrations_.end()) return kResultOk;
         registration = found->second;
         token = nextToken_++;
         progress_[token] = TransferProgress{total, done};
@@ -157,25 +136,17 @@ int32_t Simulator::NotifyProgress(uint32_t total, uint32_t done, std::vector<uin
 
 void Simulator::ForgetTokens(const std::vector<uint32_t>& tokens) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (const uint32_t token : tokens) {
-        progress_.erase(token);
-    }
+    for (const uint32_t token : tokens) progress_.erase(token);
 }
 
 // The progress quirks replace what is reported, at the moment of asking.
 int32_t Simulator::GetTransferProgress(uint32_t eventData, TransferProgress* progress) {
     const std::lock_guard<std::mutex> lock(mutex_);
     const auto found = progress_.find(eventData);
-    if (found == progress_.end() || progress == nullptr) {
-        return kGeneralFailure;
-    }
+    if (found == progress_.end() || progress == nullptr) return kGeneralFailure;
     TransferProgress answer = found->second;
-    if (quirks_.progressTotalOverride != -1) {
-        answer.total = static_cast<uint32_t>(quirks_.progressTotalOverride);
-    }
-    if (quirks_.progressDoneOverride != -1) {
-        answer.done = static_cast<uint32_t>(quirks_.progressDoneOverride);
-    }
+    if (quirks_.progressTotalOverride != -1) answer.total = static_cast<uint32_t>(quirks_.progressTotalOverride);
+    if (quirks_.progressDoneOverride != -1) answer.done = static_cast<uint32_t>(quirks_.progressDoneOverride);
     *progress = answer;
     return kResultOk;
 }

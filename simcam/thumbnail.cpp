@@ -13,7 +13,6 @@
 
 namespace simcam {
 
-
 void FitThumbnail(uint32_t width, uint32_t height, uint32_t* fitWidth, uint32_t* fitHeight) noexcept {
     if (width == 0 || height == 0) {
         *fitWidth = kThumbnailWidth;
@@ -37,16 +36,13 @@ std::vector<uint8_t> ThumbnailOfBitmap(Gdiplus::Bitmap& image) {
     FitThumbnail(image.GetWidth(), image.GetHeight(), &width, &height);
 
     Gdiplus::Bitmap scaled(static_cast<INT>(width), static_cast<INT>(height), PixelFormat24bppRGB);
-    if (scaled.GetLastStatus() != Gdiplus::Ok) {
-        return {};
-    }
+    if (scaled.GetLastStatus() != Gdiplus::Ok) return {};
     {
         Gdiplus::Graphics graphics(&scaled);
         graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
         graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        if (graphics.DrawImage(&image, 0, 0, static_cast<INT>(width), static_cast<INT>(height)) != Gdiplus::Ok) {
+        if (graphics.DrawImage(&image, 0, 0, static_cast<INT>(width), static_cast<INT>(height)) != Gdiplus::Ok)
             return {};
-        }
     }
     return BmpOfBitmap(scaled);
 }
@@ -56,13 +52,11 @@ std::vector<uint8_t> BmpOfBitmap(Gdiplus::Bitmap& bitmap) {
     const UINT height = bitmap.GetHeight();
     const Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     Gdiplus::BitmapData pixels{};
-    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &pixels) != Gdiplus::Ok) {
-        return {};
-    }
+    if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &pixels) != Gdiplus::Ok) return {};
     std::vector<uint8_t> bmp;
     if (pixels.Stride > 0) {
-        bmp = MakeBmpFile(width, height, static_cast<const uint8_t*>(pixels.Scan0),
-                          static_cast<uint32_t>(pixels.Stride));
+        bmp =
+            MakeBmpFile(width, height, static_cast<const uint8_t*>(pixels.Scan0), static_cast<uint32_t>(pixels.Stride));
     }
     bitmap.UnlockBits(&pixels);
     return bmp;

@@ -14,7 +14,7 @@ namespace simcam {
 
 struct Thumbnail {
     std::vector<uint8_t> bmp;
-    uint32_t imageWidth = 0;   // of the decoded image; 0 when it could not be decoded
+    uint32_t imageWidth = 0;  // of the decoded image; 0 when it could not be decoded
     uint32_t imageHeight = 0;
 };
 

@@ -22,7 +22,9 @@ constexpr int32_t kUntouchedReserved = 0x77777777;
 
 class CaptureTest : public CameraFixture {
 protected:
-    static DCP_CaptureResult Untouched() { return DCP_CaptureResult{kUntouchedReserved, kUntouchedIndex, kUntouchedRecord}; }
+    static DCP_CaptureResult Untouched() {
+        return DCP_CaptureResult{kUntouchedReserved, kUntouchedIndex, kUntouchedRecord};
+    }
 
     static void ExpectUntouched(const DCP_CaptureResult& result) {
         EXPECT_EQ(result.reserved, kUntouchedReserved);
@@ -63,7 +65,8 @@ protected:
         std::vector<PictureHandle> released;
         const std::string prefix = "ReleasePicture(" + std::to_string(camera) + ", ";
         for (const std::string& line : Log())
-            if (line.rfind(prefix, 0) == 0) released.push_back(static_cast<PictureHandle>(std::stoul(line.substr(prefix.size()))));
+            if (line.rfind(prefix, 0) == 0)
+                released.push_back(static_cast<PictureHandle>(std::stoul(line.substr(prefix.size()))));
         return released;
     }
 };
@@ -219,8 +222,10 @@ TEST_F(CaptureTest, AStrayNotificationBeforeTheCaptureDoesNotEndItsWait) {
     EXPECT_EQ(second.index, 5);
     EXPECT_EQ(plugin.FreeFileInfo(second.record), DCP_OK);
     const std::vector<std::string> log = Log();
-    const auto notified = std::find_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("notify(1, ", 0) == 0; });
-    const auto asked = std::find_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("GetCapturedPictures(", 0) == 0; });
+    const auto notified =
+        std::find_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("notify(1, ", 0) == 0; });
+    const auto asked = std::find_if(log.begin(), log.end(),
+                                    [](const std::string& line) { return line.rfind("GetCapturedPictures(", 0) == 0; });
     ASSERT_NE(asked, log.end());
     EXPECT_LT(notified, asked) << "the picture was asked for before the camera reported it";
 }
@@ -291,12 +296,11 @@ TEST_P(EarlyFailureTest, FailsWithTheResultUntouchedAndTheTableAsItWas) {
     EXPECT_EQ(TableAtDisconnect(), handles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, EarlyFailureTest,
-                         ::testing::Values(EarlyFailure{"registration", kOrdinalRegisterNotification,
-                                                        "RegisterNotification("},
-                                           EarlyFailure{"start", kOrdinalStartCapture, "StartCapture("},
-                                           EarlyFailure{"captured pictures", kOrdinalGetCapturedPictures,
-                                                        "GetCapturedPictures("}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, EarlyFailureTest,
+    ::testing::Values(EarlyFailure{"registration", kOrdinalRegisterNotification, "RegisterNotification("},
+                      EarlyFailure{"start", kOrdinalStartCapture, "StartCapture("},
+                      EarlyFailure{"captured pictures", kOrdinalGetCapturedPictures, "GetCapturedPictures("}));
 
 class NoPictureTest : public CaptureTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -384,8 +388,8 @@ TEST_P(CaptureNameTest, TheNameIsCutAt255Characters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CaptureNameTest,
-                         ::testing::Values(NameCase{1, 1}, NameCase{254, 254}, NameCase{255, 255},
-                                           NameCase{256, 255}, NameCase{1000, 255}));
+                         ::testing::Values(NameCase{1, 1}, NameCase{254, 254}, NameCase{255, 255}, NameCase{256, 255},
+                                           NameCase{1000, 255}));
 
 TEST_F(CaptureTest, EveryBlockIsReleasedOnceByItsOwner) {
     MallocSpy spy;

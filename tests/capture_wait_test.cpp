@@ -19,9 +19,7 @@ namespace {
 constexpr DWORD kShortLimitMs = 50;
 
 // Sets the flag as the library does, from the notification entry point.
-void NotifyCaptured() {
-    EXPECT_EQ(tessaly::NotificationCallback(CAMERA_EVENT_CAPTURED, 0, nullptr), 0);
-}
+void NotifyCaptured() { EXPECT_EQ(tessaly::NotificationCallback(CAMERA_EVENT_CAPTURED, 0, nullptr), 0); }
 
 TEST(CaptureWaitTest, AFlagAlreadySetEndsTheWaitAtOnceAndIsLeftSet) {
     NotifyCaptured();
@@ -85,7 +83,8 @@ TEST_F(CaptureBoundTest, ACameraThatNeverReportsFailsTheCaptureWithTheResultUnto
     DCP_CaptureResult result = {7, 77, untouched};
     SimCam_ClearLog();
 
-    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs),
+              DCP_ERROR);
     EXPECT_EQ(result.reserved, 7);
     EXPECT_EQ(result.index, 77);
     EXPECT_EQ(result.record, untouched);
@@ -118,7 +117,8 @@ TEST_F(CaptureBoundTest, AFlagLeftSetBeforeTheCaptureDoesNotEndItsWait) {
     DCP_FileInfo* const untouched = reinterpret_cast<DCP_FileInfo*>(0x5A5A5A5A);
     DCP_CaptureResult result = {0, 77, untouched};
     SimCam_ClearLog();
-    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs),
+              DCP_ERROR);
     EXPECT_EQ(result.record, untouched);
     EXPECT_FALSE(Logged("GetCapturedPictures("));
 }
@@ -127,7 +127,8 @@ TEST_F(CaptureBoundTest, AFailedStartLeavesTheFlagCleared) {
     NotifyCaptured();
     SimCam_FailCall(kOrdinalStartCapture, 1, -1014);
     DCP_CaptureResult result = {};
-    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs),
+              DCP_ERROR);
     EXPECT_FALSE(tessaly::CaptureDone());
 }
 
@@ -135,7 +136,8 @@ TEST_F(CaptureBoundTest, AFailedPictureQueryAfterTheWaitLeavesTheFlagCleared) {
     SimCam_SetCaptureDelivery(SIM_CAPTURE_INSIDE_START, 0);
     SimCam_FailCall(kOrdinalGetCapturedPictures, 1, -1014);
     DCP_CaptureResult result = {};
-    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs), DCP_ERROR);
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs),
+              DCP_ERROR);
     EXPECT_FALSE(tessaly::CaptureDone());
 }
 

@@ -23,11 +23,11 @@ namespace {
 // camera library's log had come when it happened.
 
 struct CursorStep {
-    bool load;          // LoadCursorA, else SetCursor
-    HINSTANCE module;   // LoadCursorA's module
-    LPCSTR name;        // LoadCursorA's name
-    HCURSOR cursor;     // SetCursor's argument, or what LoadCursorA gave
-    size_t logLines;    // calls in the library's log at that moment
+    bool load;         // LoadCursorA, else SetCursor
+    HINSTANCE module;  // LoadCursorA's module
+    LPCSTR name;       // LoadCursorA's name
+    HCURSOR cursor;    // SetCursor's argument, or what LoadCursorA gave
+    size_t logLines;   // calls in the library's log at that moment
 };
 
 std::vector<CursorStep> g_steps;
@@ -209,15 +209,19 @@ TEST_P(IgnoredAnswerTest, AFailureAnswerStillConnects) {
     EXPECT_EQ(Log(), (std::vector<std::string>{kStartLibrary, kFindCamera, kOpenCamera}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, IgnoredAnswerTest,
-    ::testing::Values(
-        IgnoredAnswer{{"StartLibrary"}, kOrdinalStartLibrary, reinterpret_cast<void*>(&StartThenFail),
-                      reinterpret_cast<void**>(&g_realStartLibrary)},
-        IgnoredAnswer{{"FindCamera"}, kOrdinalFindCamera, reinterpret_cast<void*>(&FindThenFail),
-                      reinterpret_cast<void**>(&g_realFindCamera)},
-        IgnoredAnswer{{"OpenCamera"}, kOrdinalOpenCamera, reinterpret_cast<void*>(&OpenThenFail),
-                      reinterpret_cast<void**>(&g_realOpenCamera)}));
+INSTANTIATE_TEST_SUITE_P(Calls, IgnoredAnswerTest,
+                         ::testing::Values(IgnoredAnswer{{"StartLibrary"},
+                                                         kOrdinalStartLibrary,
+                                                         reinterpret_cast<void*>(&StartThenFail),
+                                                         reinterpret_cast<void**>(&g_realStartLibrary)},
+                                           IgnoredAnswer{{"FindCamera"},
+                                                         kOrdinalFindCamera,
+                                                         reinterpret_cast<void*>(&FindThenFail),
+                                                         reinterpret_cast<void**>(&g_realFindCamera)},
+                                           IgnoredAnswer{{"OpenCamera"},
+                                                         kOrdinalOpenCamera,
+                                                         reinterpret_cast<void*>(&OpenThenFail),
+                                                         reinterpret_cast<void**>(&g_realOpenCamera)}));
 
 TEST_F(ConnectionTest, NoCameraFoundIsAnErrorWithTheCursorRestored) {
     SimCam_SetCameraFound(0);
@@ -280,10 +284,10 @@ TEST_F(ConnectionTest, DisconnectReleasesEveryPictureInTableOrderFirst) {
     DCP_Connection open = connection;
     connection = nullptr;
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
-    EXPECT_EQ(Log(), (std::vector<std::string>{Call("ReleasePicture", {camera, handles[0]}, 0),
-                                               Call("ReleasePicture", {camera, handles[1]}, 0),
-                                               Call("ReleasePicture", {camera, handles[2]}, 0),
-                                               Cam("CloseCamera"), kStopLibrary}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{
+                  Call("ReleasePicture", {camera, handles[0]}, 0), Call("ReleasePicture", {camera, handles[1]}, 0),
+                  Call("ReleasePicture", {camera, handles[2]}, 0), Cam("CloseCamera"), kStopLibrary}));
 }
 
 TEST_F(ConnectionTest, FailedReleasesDoNotStopTheDisconnect) {
@@ -295,8 +299,8 @@ TEST_F(ConnectionTest, FailedReleasesDoNotStopTheDisconnect) {
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
     EXPECT_EQ(Log(), (std::vector<std::string>{Call("ReleasePicture", {camera, handles[0]}, -1013),
                                                Call("ReleasePicture", {camera, handles[1]}, -1013),
-                                               Call("ReleasePicture", {camera, handles[2]}, 0),
-                                               Cam("CloseCamera"), kStopLibrary}));
+                                               Call("ReleasePicture", {camera, handles[2]}, 0), Cam("CloseCamera"),
+                                               kStopLibrary}));
 }
 
 TEST_F(ConnectionTest, AFailedCloseIsAnErrorThatLeavesTheLibraryStarted) {

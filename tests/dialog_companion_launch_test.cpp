@@ -40,9 +40,8 @@ TEST_P(CompanionFolderTest, OnlyATerminatedNonEmptyStringComesOut) {
     SetEnvironmentVariableA("TESSALY_TEST_BASE", "C:\\Base");
     const FolderCase& c = GetParam();
     std::vector<BYTE> stored(c.bytes.begin(), c.bytes.end());
-    tessaly::UniqueTaskMem<char> folder =
-        CompanionFolder(stored.empty() ? reinterpret_cast<const BYTE*>("") : stored.data(),
-                        static_cast<DWORD>(stored.size()), c.type);
+    tessaly::UniqueTaskMem<char> folder = CompanionFolder(
+        stored.empty() ? reinterpret_cast<const BYTE*>("") : stored.data(), static_cast<DWORD>(stored.size()), c.type);
     if (!c.folder) {
         EXPECT_FALSE(folder) << folder.Get();
         return;
@@ -55,20 +54,20 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Values, CompanionFolderTest,
-    ::testing::Values(
-        FolderCase{"Terminated", REG_SZ, "C:\\Apps\\Wrenfield\0"s, "C:\\Apps\\Wrenfield"},
-        FolderCase{"Unterminated", REG_SZ, "C:\\Apps\\Wrenfield"s, "C:\\Apps\\Wrenfield"},
-        FolderCase{"EndsAtTheFirstNul", REG_SZ, "C:\\A\0junk\0"s, "C:\\A"},
-        FolderCase{"SingleCharacterUnterminated", REG_SZ, "D"s, "D"},
-        FolderCase{"Empty", REG_SZ, "\0"s, std::nullopt},
-        FolderCase{"ZeroBytes", REG_SZ, ""s, std::nullopt},
-        FolderCase{"Expanded", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%\\Bin\0"s, "C:\\Base\\Bin"},
-        FolderCase{"ExpandedUnterminated", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%"s, "C:\\Base"},
-        FolderCase{"UnknownVariableStays", REG_EXPAND_SZ, "%TESSALY_NO_SUCH%\\X\0"s, "%TESSALY_NO_SUCH%\\X"},
-        FolderCase{"Binary", REG_BINARY, "C:\\Apps\0"s, std::nullopt},
-        FolderCase{"StringList", REG_MULTI_SZ, "C:\\Apps\0\0"s, std::nullopt},
-        FolderCase{"Number", REG_DWORD, "\x2a\0\0\0"s, std::nullopt},
-        FolderCase{"NoType", REG_NONE, "C:\\Apps\0"s, std::nullopt}),
+    ::testing::Values(FolderCase{"Terminated", REG_SZ, "C:\\Apps\\Wrenfield\0"s, "C:\\Apps\\Wrenfield"},
+                      FolderCase{"Unterminated", REG_SZ, "C:\\Apps\\Wrenfield"s, "C:\\Apps\\Wrenfield"},
+                      FolderCase{"EndsAtTheFirstNul", REG_SZ, "C:\\A\0junk\0"s, "C:\\A"},
+                      FolderCase{"SingleCharacterUnterminated", REG_SZ, "D"s, "D"},
+                      FolderCase{"Empty", REG_SZ, "\0"s, std::nullopt},
+                      FolderCase{"ZeroBytes", REG_SZ, ""s, std::nullopt},
+                      FolderCase{"Expanded", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%\\Bin\0"s, "C:\\Base\\Bin"},
+                      FolderCase{"ExpandedUnterminated", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%"s, "C:\\Base"},
+                      FolderCase{"UnknownVariableStays", REG_EXPAND_SZ, "%TESSALY_NO_SUCH%\\X\0"s,
+                                 "%TESSALY_NO_SUCH%\\X"},
+                      FolderCase{"Binary", REG_BINARY, "C:\\Apps\0"s, std::nullopt},
+                      FolderCase{"StringList", REG_MULTI_SZ, "C:\\Apps\0\0"s, std::nullopt},
+                      FolderCase{"Number", REG_DWORD, "\x2a\0\0\0"s, std::nullopt},
+                      FolderCase{"NoType", REG_NONE, "C:\\Apps\0"s, std::nullopt}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.what); });
 
 TEST(CompanionFolder, NoBytesGiveNoFolder) { EXPECT_FALSE(CompanionFolder(nullptr, 0, REG_SZ)); }
@@ -120,9 +119,7 @@ protected:
         g_launch.keyPath = "Software\\TessalyTests-Launch-" + std::to_string(GetCurrentProcessId());
         SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str());
     }
-    void TearDown() override {
-        SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str());
-    }
+    void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, g_launch.keyPath.c_str()); }
 
     void StoreFolder(const std::string& text) {
         common::UniqueHKey key;

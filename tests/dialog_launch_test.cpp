@@ -97,8 +97,7 @@ protected:
         ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlugInsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   key.Receive(), nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key.Get(), "PIFolder", 0, type, static_cast<const BYTE*>(bytes), size),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key.Get(), "PIFolder", 0, type, static_cast<const BYTE*>(bytes), size), ERROR_SUCCESS);
     }
     void StoreFolderText(const std::string& text, DWORD type = REG_SZ) {
         StoreFolder(type, text.c_str(), static_cast<DWORD>(text.size() + 1));
@@ -106,9 +105,8 @@ protected:
 
     std::vector<Start> Starts() {
         std::vector<Start> starts;
-        const common::UniqueFileHandle file(CreateFileA(record.c_str(), GENERIC_READ,
-                                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                                        nullptr));
+        const common::UniqueFileHandle file(CreateFileA(
+            record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         if (!file) return starts;
         std::string text;
         char buffer[4096];
@@ -131,8 +129,8 @@ protected:
         HostWindow host(10, 20, 300, 200);
         bool stayedOpen = false;
         g_shellOwners.clear();
-        void* real = PatchImport(plugin.Module(), "SHELL32.dll", "ShellExecuteA",
-                                 reinterpret_cast<void*>(&RecordShellExecute));
+        void* real =
+            PatchImport(plugin.Module(), "SHELL32.dll", "ShellExecuteA", reinterpret_cast<void*>(&RecordShellExecute));
         EXPECT_NE(real, nullptr);
         if (real != reinterpret_cast<void*>(&RecordShellExecute))
             g_realShellExecute = reinterpret_cast<decltype(&ShellExecuteA)>(real);

@@ -99,9 +99,7 @@ protected:
         path = base + "\\PlugIns";
         SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str());
     }
-    void TearDown() override {
-        SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str());
-    }
+    void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, base.c_str()); }
 
     void MakeKey() {
         common::UniqueHKey key;
@@ -161,8 +159,7 @@ TEST_F(RegistryKeyTest, WriteRefusedFallsBackToAReadOnlyHandle) {
         ASSERT_EQ(size, sizeof folder);
         EXPECT_EQ(std::memcmp(value.Get(), folder, size), 0);
 
-        EXPECT_NE(RegSetValueExA(handle, "probe", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), 2),
-                  ERROR_SUCCESS)
+        EXPECT_NE(RegSetValueExA(handle, "probe", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), 2), ERROR_SUCCESS)
             << "the handle is for reading only";
     }
     EXPECT_EQ(g_script.closed, std::vector<HKEY>{handle});
@@ -262,8 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredValue{"TerminatedString", REG_SZ, Bytes("C:\\Wrenfield", 13)},
                       StoredValue{"ExpandableString", REG_EXPAND_SZ, Bytes("%ProgramFiles%\\W", 17)},
                       StoredValue{"StringList", REG_MULTI_SZ, Bytes("a\0bc\0", 6)},
-                      StoredValue{"ZeroBytes", REG_BINARY, {}},
-                      StoredValue{"EmptyString", REG_SZ, {}},
+                      StoredValue{"ZeroBytes", REG_BINARY, {}}, StoredValue{"EmptyString", REG_SZ, {}},
                       StoredValue{"Number", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
                       StoredValue{"LargeBinary", REG_BINARY, Pattern(5000)}),
     [](const ::testing::TestParamInfo<StoredValue>& info) { return std::string(info.param.what); });

@@ -175,7 +175,8 @@ const CloseAttempt kCloseAttempts[] = {
      }},
     {"SystemMenuClose", [](HWND dialog) { SendSysCommand(dialog, SC_CLOSE, 0); }},
     {"CloseMessage", [](HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); }},
-    {"OtherCommands", [](HWND dialog) {
+    {"OtherCommands",
+     [](HWND dialog) {
          for (WORD id : {0, 2, 3, 7, 999, 0xFFFF}) SendCommand(dialog, id);
      }},
 };
@@ -197,7 +198,9 @@ TEST_P(CloseAttemptTest, LeavesTheDialogOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseAttemptTest, ::testing::ValuesIn(kCloseAttempts),
-                         [](const ::testing::TestParamInfo<CloseAttempt>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<CloseAttempt>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // ---- the host's window -------------------------------------------------------------
 

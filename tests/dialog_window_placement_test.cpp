@@ -42,9 +42,7 @@ int WINAPI ScriptedGetSystemMetrics(int metric) {
     }
 }
 
-HMODULE WINAPI ScriptedGetModuleHandle(LPCSTR name) {
-    return g_probe.user32Missing ? nullptr : GetModuleHandleA(name);
-}
+HMODULE WINAPI ScriptedGetModuleHandle(LPCSTR name) { return g_probe.user32Missing ? nullptr : GetModuleHandleA(name); }
 
 void WINAPI Placeholder() {}
 
@@ -210,6 +208,8 @@ TEST_P(CentreWindowTest, MovesTheWindowWithinTheLimitsAndKeepsItsSize) {
 
 // The desktop of the test display is 1024 x 768. Sizes count one pixel more
 // than the rectangle's extent: (10, 20)-(310, 220) is 301 x 201.
+// One case a row or two, as the table reads best.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CentreWindowTest,
     ::testing::Values(
@@ -229,12 +229,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 300, 200}, 1024, 768, {362, 284}},
         Placement{"NoParentMeansTheDesktop", Reference::None, {}, {0, 0, 300, 200}, 1024, 768, {362, 284}}),
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.what); });
+// clang-format on
 
 // A maximised host window already fills its screen; moving it would push its
 // right and bottom edges off the screen while it stays maximised.
 TEST_F(ProbeTest, CentreWindowLeavesAMaximisedWindowWhereItIs) {
-    HWND window = CreateWindowExA(WS_EX_NOACTIVATE, PlainWindowClass(), "maximised", WS_OVERLAPPEDWINDOW, 100, 100,
-                                  300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(WS_EX_NOACTIVATE, PlainWindowClass(), "maximised", WS_OVERLAPPEDWINDOW, 100, 100, 300,
+                                  200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWMAXIMIZED);
     ASSERT_TRUE(IsZoomed(window));
@@ -245,8 +246,8 @@ TEST_F(ProbeTest, CentreWindowLeavesAMaximisedWindowWhereItIs) {
 
     RECT after = {};
     GetWindowRect(window, &after);
-    EXPECT_TRUE(EqualRect(&after, &before)) << "moved to (" << after.left << ", " << after.top << ") from ("
-                                            << before.left << ", " << before.top << ")";
+    EXPECT_TRUE(EqualRect(&after, &before))
+        << "moved to (" << after.left << ", " << after.top << ") from (" << before.left << ", " << before.top << ")";
     EXPECT_TRUE(IsZoomed(window));
     DestroyWindow(window);
 }

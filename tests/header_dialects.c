@@ -26,20 +26,19 @@ struct HeaderDialectBindings {
 
 extern const struct HeaderDialectBindings header_dialect_bindings;
 const struct HeaderDialectBindings header_dialect_bindings = {
-    &DCP_Connect,     &DCP_DeleteFile,  &DCP_Disconnect,    &DCP_FreeDirInfo, &DCP_FreeFileInfo,
-    &DCP_GetDirInfo,  &DCP_GetError,    &DCP_GetFile,       &DCP_GetFileInfo, &DCP_GetPlugInInfo,
-    &DCP_Init,        &DCP_ShowPlugInDialog, &DCP_TakePicture};
+    &DCP_Connect,    &DCP_DeleteFile,       &DCP_Disconnect, &DCP_FreeDirInfo, &DCP_FreeFileInfo,
+    &DCP_GetDirInfo, &DCP_GetError,         &DCP_GetFile,    &DCP_GetFileInfo, &DCP_GetPlugInInfo,
+    &DCP_Init,       &DCP_ShowPlugInDialog, &DCP_TakePicture};
 
 int header_dialect_is_plugin_status(DCP_Status status);
-int header_dialect_is_plugin_status(DCP_Status status)
-{
+int header_dialect_is_plugin_status(DCP_Status status) {
     switch (status) {
-    case DCP_OK:
-    case DCP_ERROR:
-    case DCP_BAD_PARAM:
-        return 1;
-    default:
-        return status >= DCP_CAMERA_CODE_FIRST && status <= DCP_CAMERA_CODE_LAST ? 2 : 0;
+        case DCP_OK:
+        case DCP_ERROR:
+        case DCP_BAD_PARAM:
+            return 1;
+        default:
+            return status >= DCP_CAMERA_CODE_FIRST && status <= DCP_CAMERA_CODE_LAST ? 2 : 0;
     }
 }
 

@@ -11,9 +11,8 @@ namespace {
 
 // ---- Command line ---------------------------------------------------------
 
-const std::vector<OptionSpec> kGlobal = {{"--module", nullptr, "PATH", ""},
-                                         {"--quiet", "-q", nullptr, ""},
-                                         {"--verbose", "-v", nullptr, ""}};
+const std::vector<OptionSpec> kGlobal = {
+    {"--module", nullptr, "PATH", ""}, {"--quiet", "-q", nullptr, ""}, {"--verbose", "-v", nullptr, ""}};
 const std::vector<CommandSyntax> kCommands = {
     {"get", "N FILE", "", {{"--force", nullptr, nullptr, ""}, {"--name", nullptr, "PATTERN", ""}}},
     {"error", "CODE", "", {}},
@@ -22,9 +21,9 @@ const std::vector<CommandSyntax> kCommands = {
 
 struct ScanCase {
     std::vector<std::string> args;
-    const char* command;  // null: none
-    std::string options;  // "name=value;..." in order of name
-    std::string operands; // joined with '|'
+    const char* command;   // null: none
+    std::string options;   // "name=value;..." in order of name
+    std::string operands;  // joined with '|'
     bool help;
 };
 
@@ -55,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{{"error", "-1014"}, "error", "", "-1014", false},
         ScanCase{{"error", "--", "--force"}, "error", "", "--force", false},
         ScanCase{{"get", "--", "-x.jpg", "--help"}, "get", "", "-x.jpg|--help", false},
-        ScanCase{{"get", "1", "--help"}, "get", "", "1", true},
-        ScanCase{{"error", "-h"}, "error", "", "", true},
+        ScanCase{{"get", "1", "--help"}, "get", "", "1", true}, ScanCase{{"error", "-h"}, "error", "", "", true},
         ScanCase{{"--help"}, nullptr, "", "", true},
         ScanCase{{"-v", "list", "--long"}, "list", "--long=;--verbose=;", "", false},
         ScanCase{{"--", "list", "-5"}, "list", "", "-5", false}));
@@ -134,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"1,6", 4, {}, "there is no picture 6: the camera holds pictures 1 to 4 (see 'tessaly-host list')"},
         ListCase{"1", 0, {}, "there is no picture 1: the camera holds no pictures"},
         // A huge range is refused by the count, never expanded.
-        ListCase{"1-2147483647", 4, {},
+        ListCase{"1-2147483647",
+                 4,
+                 {},
                  "there is no picture 5: the camera holds pictures 1 to 4 (see 'tessaly-host list')"}));
 
 // ---- Name patterns ----------------------------------------------------------
@@ -174,7 +174,7 @@ TEST(UniqueNamesTest, LaterCollisionsAreNumberedWhateverTheCase) {
     EXPECT_EQ(names.Claim("20010514-0930-2.JPG"), "20010514-0930-2-2.JPG");
     EXPECT_EQ(names.Claim("noextension"), "noextension");
     EXPECT_EQ(names.Claim("noextension"), "noextension-2");
-    EXPECT_EQ(names.Claim("\xc3\x85lesund.jpg"), "\xc3\x85lesund.jpg");      // "Ålesund.jpg"
+    EXPECT_EQ(names.Claim("\xc3\x85lesund.jpg"), "\xc3\x85lesund.jpg");    // "Ålesund.jpg"
     EXPECT_EQ(names.Claim("\xc3\xa5lesund.JPG"), "\xc3\xa5lesund-2.JPG");  // "ålesund.JPG"
 }
 
@@ -208,8 +208,9 @@ TEST_P(ProgressLineTest, FitsTheWidth) {
 INSTANTIATE_TEST_SUITE_P(
     Widths, ProgressLineTest,
     ::testing::Values(
-        WidthCase{120, "[24/41] Holiday photo 0024.JPG [###############...............]  50%  1.3/2.6 MiB  3.2 MiB/s  "
-                       "0:01 left"},
+        WidthCase{120,
+                  "[24/41] Holiday photo 0024.JPG [###############...............]  50%  1.3/2.6 MiB  3.2 MiB/s  "
+                  "0:01 left"},
         WidthCase{80, "[24/41] Holida..o 0024.JPG [#####.....]  50%  1.3/2.6 MiB  3.2 MiB/s  0:01 left"},
         WidthCase{50, "[24/41] Holiday photo 0024.JPG [#####......]  50%"},
         WidthCase{40, "[24/41] Holiday photo 0024.JPG  50%"}, WidthCase{30, "[24/41] Holid.. 0024.JPG  50%"},
@@ -218,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgressLineTest, StartsWithoutARateAndEndsFull) {
     EXPECT_EQ(RenderProgressLine("", "a.jpg", ProgressFigures{0, 1000, 0}, 60),
               "a.jpg [..............]   0%  0/1000 bytes  --/s  --:-- left");
-    EXPECT_EQ(RenderProgressLine("", "empty.jpg", ProgressFigures{0, 0, 5}, 40), "empty.jpg [###########] 100%  0/0 bytes");
+    EXPECT_EQ(RenderProgressLine("", "empty.jpg", ProgressFigures{0, 0, 5}, 40),
+              "empty.jpg [###########] 100%  0/0 bytes");
 }
 
 TEST(FinalLineTest, SaysHowMuchHowFastAndHowItEnded) {
@@ -232,8 +234,7 @@ TEST(FinalLineTest, SaysHowMuchHowFastAndHowItEnded) {
               "[2/4] Holiday photo 0024.JPG  12.0 MiB in 3.0 s, done");
     EXPECT_EQ(RenderFinalLine("[2/4] ", "Holiday photo 0024.JPG", done, "done", 50),
               "[2/4] Holida..o 0024.JPG  12.0 MiB in 3.0 s, done");
-    EXPECT_EQ(RenderFinalLine("[2/4] ", "Holiday photo 0024.JPG", done, "done", 30),
-              "[2/4] Holida.. 0024.JPG, done");
+    EXPECT_EQ(RenderFinalLine("[2/4] ", "Holiday photo 0024.JPG", done, "done", 30), "[2/4] Holida.. 0024.JPG, done");
     EXPECT_EQ(RenderFinalLine("", "a.jpg", ProgressFigures{0, 100, 10}, "interrupted", 0),
               "a.jpg  0 bytes in 0.0 s, interrupted");
 }

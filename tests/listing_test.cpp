@@ -43,7 +43,6 @@ protected:
         Disconnect();
         EXPECT_EQ(Log(), ReleasesAtDisconnect(table, released));
     }
-
 };
 
 // A listing entry as the host must see it: the name, kind 5, mark 35 and
@@ -127,10 +126,10 @@ TEST_F(ListingTest, ThreePicturesInTheLibrarysOrder) {
         // A name copy is exactly its length plus the terminator.
         EXPECT_EQ(BlockSize(listing->entries[i].name), pictures[static_cast<size_t>(i)].name.size() + 1);
     }
-    EXPECT_EQ(Log(), (std::vector<std::string>{Call("ListPictures", {camera}, 0),
-                                               Call("GetPictureName", {camera, handles[0]}, 0),
-                                               Call("GetPictureName", {camera, handles[1]}, 0),
-                                               Call("GetPictureName", {camera, handles[2]}, 0)}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{
+                  Call("ListPictures", {camera}, 0), Call("GetPictureName", {camera, handles[0]}, 0),
+                  Call("GetPictureName", {camera, handles[1]}, 0), Call("GetPictureName", {camera, handles[2]}, 0)}));
     EXPECT_FALSE(IndexValid(0));
     EXPECT_TRUE(IndexValid(1));
     EXPECT_TRUE(IndexValid(3));
@@ -244,9 +243,9 @@ TEST_P(ListingNameTest, NamesAreKeptToFiftyOneCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ListingNameTest,
-                         ::testing::Values(NameCase{"empty", 0, 0}, NameCase{"one", 1, 1},
-                                           NameCase{"fifty", 50, 50}, NameCase{"fifty-one", 51, 51},
-                                           NameCase{"fifty-two", 52, 51}, NameCase{"three hundred", 300, 51}));
+                         ::testing::Values(NameCase{"empty", 0, 0}, NameCase{"one", 1, 1}, NameCase{"fifty", 50, 50},
+                                           NameCase{"fifty-one", 51, 51}, NameCase{"fifty-two", 52, 51},
+                                           NameCase{"three hundred", 300, 51}));
 
 TEST_F(ListingTest, AnUnterminatedNameIsCutAtFiftyOne) {
     const SimQuirks quirks = kSimQuirksOff.WithNameLength(120);
@@ -331,7 +330,8 @@ TEST_P(BadCountTest, IsRefusedAndTheConnectionKeepsItsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BadCountTest,
-                         ::testing::Values(CountCase{"count -1", -1, false}, CountCase{"count INT32_MIN + 1", INT32_MIN + 1, false},
+                         ::testing::Values(CountCase{"count -1", -1, false},
+                                           CountCase{"count INT32_MIN + 1", INT32_MIN + 1, false},
                                            CountCase{"count -1 and a null array", -1, true},
                                            CountCase{"count 3 and a null array", 3, true},
                                            CountCase{"count 1 and a null array", 1, true}));

@@ -16,7 +16,6 @@ namespace {
 
 class PictureRecordTest : public WatchedCameraFixture {
 protected:
-
     // The record DCP_GetFileInfo hands out for a camera picture with `info`.
     void RecordFor(const CameraPictureInfo& info, DCP_FileInfo* out) {
         TestPicture picture = MakeTestPicture(1);
@@ -29,12 +28,9 @@ protected:
         *out = *record;
         EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
     }
-
 };
 
-uint64_t Ticks(const FILETIME& time) {
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
+uint64_t Ticks(const FILETIME& time) { return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
 TEST_F(PictureRecordTest, TheAttributeWordsCrossOver) {
     CameraPictureInfo info = {};
@@ -87,12 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"first millisecond of 1601", {1601, 1, 1, 1, 0, 0, 0, 1}, 10000ull},
         TimeCase{"all members zero", {0, 0, 0, 0, 0, 0, 0, 0}, 0},
         TimeCase{"before 1601", {1600, 12, 0, 31, 23, 59, 59, 0}, 0},
-        TimeCase{"month 0", {2000, 0, 0, 1, 0, 0, 0, 0}, 0},
-        TimeCase{"month 13", {2000, 13, 0, 1, 0, 0, 0, 0}, 0},
-        TimeCase{"day 0", {2000, 1, 0, 0, 0, 0, 0, 0}, 0},
-        TimeCase{"day 32", {2000, 1, 0, 32, 0, 0, 0, 0}, 0},
-        TimeCase{"minute 60", {2000, 1, 0, 1, 0, 60, 0, 0}, 0},
-        TimeCase{"hour 24", {2000, 1, 0, 1, 24, 0, 0, 0}, 0},
+        TimeCase{"month 0", {2000, 0, 0, 1, 0, 0, 0, 0}, 0}, TimeCase{"month 13", {2000, 13, 0, 1, 0, 0, 0, 0}, 0},
+        TimeCase{"day 0", {2000, 1, 0, 0, 0, 0, 0, 0}, 0}, TimeCase{"day 32", {2000, 1, 0, 32, 0, 0, 0, 0}, 0},
+        TimeCase{"minute 60", {2000, 1, 0, 1, 0, 60, 0, 0}, 0}, TimeCase{"hour 24", {2000, 1, 0, 1, 24, 0, 0, 0}, 0},
         TimeCase{"millisecond 1000", {2000, 1, 0, 1, 0, 0, 0, 1000}, 0}));
 
 TEST_F(PictureRecordTest, TheConversionIgnoresTheLocalZone) {

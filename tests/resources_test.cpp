@@ -29,8 +29,7 @@ protected:
         std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
         char* text = nullptr;
         UINT length = 0;
-        if (!VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&text), &length))
-            return "<missing>";
+        if (!VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&text), &length)) return "<missing>";
         return std::string(text);
     }
 
@@ -68,8 +67,8 @@ TEST_F(VersionRecord, FollowsTheProjectVersion) {
         EXPECT_EQ(HIWORD(ls), v[2]);
         EXPECT_EQ(LOWORD(ls), v[3]);
     }
-    const std::string text = std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) +
-                             ", " + std::to_string(v[3]);
+    const std::string text =
+        std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + ", " + std::to_string(v[3]);
     EXPECT_EQ(Value("FileVersion"), text);
     EXPECT_EQ(Value("ProductVersion"), text);
 }
@@ -77,8 +76,8 @@ TEST_F(VersionRecord, FollowsTheProjectVersion) {
 TEST_F(VersionRecord, TranslationIsUsEnglishUnicode) {
     WORD* translation = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 1200);
@@ -98,15 +97,15 @@ TEST_F(VersionRecord, NamedEntries) {
 }
 
 TEST(ModuleStrings, DescriptiveStringsInUsEnglish) {
-    const common::UniqueModule owned(LoadLibraryExA(PluginUnderTest::BesideTestProgram("Tessaly.tpx").c_str(),
-                                                    nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const common::UniqueModule owned(
+        LoadLibraryExA(PluginUnderTest::BesideTestProgram("Tessaly.tpx").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     ASSERT_TRUE(owned);
     const HMODULE module = owned.Get();
     struct {
         UINT id;
         const char* text;
-    } const strings[] = {{0, " "}, {100, "Digita Supported Camera"}, {114, "Digita Supported Camera"},
-                         {120, "About Tessaly"}};
+    } const strings[] = {
+        {0, " "}, {100, "Digita Supported Camera"}, {114, "Digita Supported Camera"}, {120, "About Tessaly"}};
     for (const auto& s : strings) {
         char text[64] = {};
         EXPECT_GT(LoadStringA(module, s.id, text, sizeof text), 0) << s.id;
@@ -116,8 +115,8 @@ TEST(ModuleStrings, DescriptiveStringsInUsEnglish) {
     EXPECT_EQ(LoadStringA(module, 205, text, sizeof text), 0) << "there is no string 205";
     // Every string block is US English.
     for (UINT block : {1u, 7u, 8u, 13u, 14u}) {
-        HRSRC found = FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(block),
-                                      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        HRSRC found =
+            FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(block), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
         EXPECT_NE(found, nullptr) << "string block " << block;
     }
 }

@@ -151,15 +151,16 @@ TEST_P(PercentTest, DoneTimesHundredOverTotal) {
     EXPECT_EQ(reports[0].fullScale, 100u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PercentTest,
-    ::testing::Values(PercentCase{3, 0, 0}, PercentCase{3, 1, 33}, PercentCase{3, 3, 100}, PercentCase{2, 3, 150},
-                      // done x 100 passes 32 bits: formed wide, not wrapped.
-                      PercentCase{42949673, 42949673, 100}, PercentCase{INT32_MAX, INT32_MAX / 2, 49},
-                      // A quotient beyond 32 bits saturates.
-                      PercentCase{1, INT32_MAX, UINT32_MAX},
-                      // No total to divide by: the host is told 0, and still called.
-                      PercentCase{0, 0, 0}, PercentCase{0, 7, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, PercentTest,
+                         ::testing::Values(PercentCase{3, 0, 0}, PercentCase{3, 1, 33}, PercentCase{3, 3, 100},
+                                           PercentCase{2, 3, 150},
+                                           // done x 100 passes 32 bits: formed wide, not wrapped.
+                                           PercentCase{42949673, 42949673, 100},
+                                           PercentCase{INT32_MAX, INT32_MAX / 2, 49},
+                                           // A quotient beyond 32 bits saturates.
+                                           PercentCase{1, INT32_MAX, UINT32_MAX},
+                                           // No total to divide by: the host is told 0, and still called.
+                                           PercentCase{0, 0, 0}, PercentCase{0, 7, 0}));
 
 TEST_F(TransferTest, WithoutAProgressFunctionThePictureIsStillCopied) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());

@@ -46,6 +46,8 @@ TEST_F(SimCamTest, LogHasOneLinePerCallInTheDocumentedFormat) {
     CloseCamera(camera + 1);
     StopLibrary();
 
+    // The log as it reads, a line a call.
+    // clang-format off
     const std::string expected = Expand(
         "StartLibrary(1) -> 0\n"
         "FindCamera() -> 0\n"
@@ -67,6 +69,7 @@ TEST_F(SimCamTest, LogHasOneLinePerCallInTheDocumentedFormat) {
         "CloseCamera(" + std::to_string(camera + 1) + ") -> -1014\n"
         "StopLibrary() -> 0\n",
         camera, picture);
+    // clang-format on
     EXPECT_EQ(Log(), expected);
 }
 

@@ -84,7 +84,8 @@ protected:
         SimCam_Reset();
         // Files first, deepest folders first.
         for (auto file = files.rbegin(); file != files.rend(); ++file) DeleteFileW(Path(*file).c_str());
-        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) RemoveDirectoryW(Path(*folder).c_str());
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+            RemoveDirectoryW(Path(*folder).c_str());
         RemoveDirectoryW(root.c_str());
     }
 
@@ -164,7 +165,10 @@ TEST_F(FolderCameraTest, ServesEveryFileUnderItsNameOrASubstituteInFolderOrder) 
         bool noted;          // a message says what it is served as
     } cases[] = {
         {L"Café 日本.jpeg", "Caf\xe9 __.jpeg", true},
-        {L"Müller Straße.PNG", "M\xfcller Stra\xdf" "e.PNG", false},
+        {L"Müller Straße.PNG",
+         "M\xfcller Stra\xdf"
+         "e.PNG",
+         false},
         {L"photo.jpg", "photo.jpg", false},
         {L"with  spaces .tif", "with  spaces .tif", false},
         {L"Ελληνικά.bmp", "________.bmp", true},
@@ -200,9 +204,13 @@ TEST_F(FolderCameraTest, ServesEveryFileUnderItsNameOrASubstituteInFolderOrder) 
 TEST_F(FolderCameraTest, LongNamesAreCutToFitKeepingTheirExtensionAndStayUnique) {
     const std::wstring stem(60, L'x');
     const std::vector<std::wstring> fileNames = {
-        stem + L"1.jpg", stem + L"2.jpg", stem + L"3.JPEG", stem + L"4.tiff", stem + L"5.png",
-        std::wstring(47, L'x') + L".jpg",     // exactly 51: whole, though the cut names above start alike
-        std::wstring(47, L'X') + L"~2.jpg",   // 53: cut, and must not take a cut name's place
+        stem + L"1.jpg",
+        stem + L"2.jpg",
+        stem + L"3.JPEG",
+        stem + L"4.tiff",
+        stem + L"5.png",
+        std::wstring(47, L'x') + L".jpg",      // exactly 51: whole, though the cut names above start alike
+        std::wstring(47, L'X') + L"~2.jpg",    // 53: cut, and must not take a cut name's place
         std::wstring(40, L'\x3b1') + L".bmp",  // Greek: cut and substituted
         L"short.jpg",
     };
@@ -253,7 +261,11 @@ TEST_F(FolderCameraTest, EmptyAndDamagedFilesDownloadWholeButHaveNoThumbnail) {
         const wchar_t* why;
     } cases[] = {
         {L"a-empty.jpg", {}, false, 0, 0, L"empty"},
-        {L"b-damaged.jpg", {0xFF, 0xD8, 0xFF, 'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'}, false, 0, 0,
+        {L"b-damaged.jpg",
+         {0xFF, 0xD8, 0xFF, 'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g'},
+         false,
+         0,
+         0,
          L"cannot be decoded"},
         {L"c-text.png", Numbered(7), false, 0, 0, L"cannot be decoded"},
         {L"d-real.bmp", TinyBmp(4, 3), true, 4, 3, nullptr},

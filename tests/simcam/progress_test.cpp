@@ -38,8 +38,7 @@ TEST_P(ProgressDelivery, StepsRiseToTheTotalOnTheChosenThread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThreads, ProgressDelivery,
-                         ::testing::Values(SIM_PROGRESS_CALLING_THREAD, SIM_PROGRESS_OWN_THREAD),
-                         [](const auto& info) {
+                         ::testing::Values(SIM_PROGRESS_CALLING_THREAD, SIM_PROGRESS_OWN_THREAD), [](const auto& info) {
                              return std::string(info.param == SIM_PROGRESS_OWN_THREAD ? "OwnThread" : "CallingThread");
                          });
 

@@ -17,13 +17,14 @@ struct Weighted {
     int32_t ordinal;
     uint32_t weight;
 };
-constexpr Weighted kOrdinals[] = {
-    {kOrdinalFindCamera, 1},           {kOrdinalOpenCamera, 1},          {kOrdinalCloseCamera, 1},
-    {kOrdinalReadPictureData, 8},      {kOrdinalGetPictureName, 8},      {kOrdinalReleasePicture, 2},
-    {kOrdinalRegisterNotification, 6}, {kOrdinalUnregisterNotification, 4}, {kOrdinalStartCapture, 3},
-    {kOrdinalDeletePicture, 3},        {kOrdinalGetPictureInfo, 8},      {kOrdinalListPictures, 6},
-    {kOrdinalGetTransferProgress, 4},  {kOrdinalGetCapturedPictures, 3}, {kOrdinalStartLibrary, 1},
-    {kOrdinalStopLibrary, 1}};
+constexpr Weighted kOrdinals[] = {{kOrdinalFindCamera, 1},           {kOrdinalOpenCamera, 1},
+                                  {kOrdinalCloseCamera, 1},          {kOrdinalReadPictureData, 8},
+                                  {kOrdinalGetPictureName, 8},       {kOrdinalReleasePicture, 2},
+                                  {kOrdinalRegisterNotification, 6}, {kOrdinalUnregisterNotification, 4},
+                                  {kOrdinalStartCapture, 3},         {kOrdinalDeletePicture, 3},
+                                  {kOrdinalGetPictureInfo, 8},       {kOrdinalListPictures, 6},
+                                  {kOrdinalGetTransferProgress, 4},  {kOrdinalGetCapturedPictures, 3},
+                                  {kOrdinalStartLibrary, 1},         {kOrdinalStopLibrary, 1}};
 
 constexpr uint32_t kCaptureDelaysMs[] = {0, 2, 12};
 
@@ -53,8 +54,9 @@ void Misbehaviour::ArmFailure() {
         roll -= entry.weight;
     }
     int32_t code = random_.Pick<int32_t>({-1, 1, DCP_ERROR, DCP_BAD_PARAM, INT32_MIN, INT32_MAX, 0, 0, 0, 0});
-    if (code == 0) code = random_.Chance(500) ? random_.Between(DCP_CAMERA_CODE_FIRST, DCP_CAMERA_CODE_LAST)
-                                               : static_cast<int32_t>(random_.Word() | 1u);
+    if (code == 0)
+        code = random_.Chance(500) ? random_.Between(DCP_CAMERA_CODE_FIRST, DCP_CAMERA_CODE_LAST)
+                                   : static_cast<int32_t>(random_.Word() | 1u);
     SimCam_FailCall(ordinal, random_.Between(1, 3), code);
     CountFaults(1);
 }
@@ -81,7 +83,8 @@ void Misbehaviour::SetQuirk(uint32_t which, bool on) {
             quirks_ = quirks_.WithListNullArray(on);
             break;
         case 2:
-            quirks_ = quirks_.WithNameLength(on ? random_.Pick<int32_t>({0, 1, 51, 52, 255, 256, 1000}) : off.nameLength);
+            quirks_ =
+                quirks_.WithNameLength(on ? random_.Pick<int32_t>({0, 1, 51, 52, 255, 256, 1000}) : off.nameLength);
             break;
         case 3:
             quirks_ = quirks_.WithProgressTotal(on ? random_.Pick<int32_t>({0, 1, 3, 100, INT32_MAX})
@@ -99,7 +102,8 @@ void Misbehaviour::SetQuirk(uint32_t which, bool on) {
             quirks_ = quirks_.WithCapturedNullArray(on);
             break;
         default:
-            quirks_ = quirks_.WithDataSize(on ? random_.Pick<int32_t>({0, 0, 1, 7, 4096, 65536}) : off.dataSizeOverride);
+            quirks_ =
+                quirks_.WithDataSize(on ? random_.Pick<int32_t>({0, 0, 1, 7, 4096, 65536}) : off.dataSizeOverride);
             break;
     }
 }
@@ -131,7 +135,7 @@ void Misbehaviour::ChangeCaptureDelivery() {
     const uint32_t roll = random_.Below(10);
     captureDelivery_ = roll < 4 ? SIM_CAPTURE_INSIDE_START : roll < 9 ? SIM_CAPTURE_OWN_THREAD : SIM_CAPTURE_NEVER;
     SimCam_SetCaptureDelivery(captureDelivery_,
-                            static_cast<int32_t>(kCaptureDelaysMs[random_.Below(sizeof kCaptureDelaysMs / 4)]));
+                              static_cast<int32_t>(kCaptureDelaysMs[random_.Below(sizeof kCaptureDelaysMs / 4)]));
     if (captureDelivery_ != SIM_CAPTURE_INSIDE_START) CountFaults(1);
 }
 

@@ -69,7 +69,6 @@ private:
     uint64_t now_ = 0;
     uint64_t cameraBackAt_ = 0;
     uint64_t quirkEnds_[kQuirkCount] = {};  // 0 for a quirk that is off
-
 };
 
 }  // namespace soak

@@ -28,7 +28,8 @@ bool ParseLine(const std::string& line, LibraryCall* call) {
         std::size_t start = 0;
         for (;;) {
             const auto comma = args.find(',', start);
-            call->args.push_back(Trim(args.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+            call->args.push_back(
+                Trim(args.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }

@@ -128,18 +128,12 @@ void SoakDriver::Step() {
         uint32_t weight;
     };
     const Choice choices[] = {
-        {&SoakDriver::Init, 1},
-        {&SoakDriver::GetPlugInInfo, 2},
-        {&SoakDriver::GetError, 3},
-        {&SoakDriver::Connect, connections_.empty() ? 12u : 3u},
-        {&SoakDriver::Disconnect, 2},
-        {&SoakDriver::GetDirInfo, emptyTable ? 20u : 8u},
-        {&SoakDriver::FreeDirInfo, 5},
-        {&SoakDriver::GetFileInfo, 14},
-        {&SoakDriver::FreeFileInfo, 7},
-        {&SoakDriver::GetFile, 10},
-        {&SoakDriver::DeleteFile, 4},
-        {&SoakDriver::TakePicture, 3},
+        {&SoakDriver::Init, 1},         {&SoakDriver::GetPlugInInfo, 2},
+        {&SoakDriver::GetError, 3},     {&SoakDriver::Connect, connections_.empty() ? 12u : 3u},
+        {&SoakDriver::Disconnect, 2},   {&SoakDriver::GetDirInfo, emptyTable ? 20u : 8u},
+        {&SoakDriver::FreeDirInfo, 5},  {&SoakDriver::GetFileInfo, 14},
+        {&SoakDriver::FreeFileInfo, 7}, {&SoakDriver::GetFile, 10},
+        {&SoakDriver::DeleteFile, 4},   {&SoakDriver::TakePicture, 3},
     };
     uint32_t total = 0;
     for (const Choice& choice : choices) total += choice.weight;
@@ -192,7 +186,8 @@ SoakDriver::Target SoakDriver::PickTarget() {
 }
 
 template <typename Handle>
-bool SoakDriver::GaveNull(const char* what, std::size_t held, DCP_Status(__stdcall* release)(Handle) DCP_NOEXCEPT_TYPE) {
+bool SoakDriver::GaveNull(const char* what, std::size_t held,
+                          DCP_Status(__stdcall* release)(Handle) DCP_NOEXCEPT_TYPE) {
     if (held != 0 && !random_.Chance(100)) return false;
     const std::string step = std::string(what) + "(null)";
     BeginStep("%s", step.c_str());
@@ -318,8 +313,7 @@ void SoakDriver::Connect() {
     const bool nullParams = random_.Chance(50);
     const bool nullOut = random_.Chance(50);
     const bool sound = !nullParams && !nullOut && params.connectMode >= 0 && params.connectMode <= 2;
-    if (sound && initialised_ && connections_.size() >= kMaxConnections)
-        DisconnectAt(PickHeld(connections_));
+    if (sound && initialised_ && connections_.size() >= kMaxConnections) DisconnectAt(PickHeld(connections_));
 
     DCP_Connection handle = Unwritten<DCP_Connection_>();
     BeginStep("DCP_Connect(%s mode %d, %s)", nullParams ? "null" : "params", params.connectMode,
@@ -328,7 +322,8 @@ void SoakDriver::Connect() {
     const HCURSOR hostCursor = LoadCursorA(nullptr, random_.Chance(500) ? IDC_ARROW : IDC_CROSS);
     SetCursor(hostCursor);
     DCP_Status status = DCP_ERROR;
-    const auto calls = Run([&] { status = plugin_.Connect(nullParams ? nullptr : &params, nullOut ? nullptr : &handle); });
+    const auto calls =
+        Run([&] { status = plugin_.Connect(nullParams ? nullptr : &params, nullOut ? nullptr : &handle); });
     if (GetCursor() != hostCursor) Problem("DCP_Connect left another cursor current");
     if (handle != Unwritten<DCP_Connection_>() && status != DCP_OK)
         Problem("DCP_Connect wrote a handle and returned %d", status);
@@ -365,8 +360,7 @@ void SoakDriver::DisconnectAt(std::size_t which) {
     } else {
         for (std::size_t j = 0; j < releases.size(); ++j)
             if (held.table[j] && releases[j]->Arg(1) != *held.table[j])
-                Problem("entry %zu released as picture %u; the table holds %u", j, releases[j]->Arg(1),
-                        *held.table[j]);
+                Problem("entry %zu released as picture %u; the table holds %u", j, releases[j]->Arg(1), *held.table[j]);
     }
     const LibraryCall* close = FirstCall(calls, "CloseCamera");
     if (close == nullptr) {
@@ -447,8 +441,8 @@ std::vector<std::optional<PictureHandle>> SoakDriver::CheckListing(const DCP_Dir
     }
     const auto n = static_cast<std::size_t>(count);
     if (BlockSize(listing->indices) != n * sizeof(int32_t) || BlockSize(listing->entries) != n * sizeof(DCP_FileInfo))
-        Problem("arrays of %zu and %zu bytes for %d pictures", BlockSize(listing->indices),
-                BlockSize(listing->entries), count);
+        Problem("arrays of %zu and %zu bytes for %d pictures", BlockSize(listing->indices), BlockSize(listing->entries),
+                count);
 
     // Entries 0 to k-1 complete, the rest as constructed; slots 0 to k set.
     std::size_t complete = 0;
@@ -666,8 +660,10 @@ void SoakDriver::FreeRecordAt(std::size_t which) {
     DCP_FileInfo* record = held.record;
     BeginStep("DCP_FreeFileInfo(record %p)", static_cast<void*>(record));
     const std::string change = RecordChange(held.snapshot, *record);
-    if (!change.empty()) Problem("the record changed after its call returned: %s", change.c_str());
-    else if (record->name != nullptr && held.name != record->name) Problem("the record's name changed");
+    if (!change.empty())
+        Problem("the record changed after its call returned: %s", change.c_str());
+    else if (record->name != nullptr && held.name != record->name)
+        Problem("the record's name changed");
     char* name = record->name;
     void* thumbnail = record->thumbnail;
 
@@ -704,9 +700,8 @@ DCP_Status SoakDriver::CallGetFile(const Download& download, std::vector<Library
     transfer = {kUntouchedWord, download.nullDestination ? nullptr : destination_.data(),
                 download.HasProgressFn() ? &WatchProgress : nullptr, random_.Word()};
     g_progress.user = transfer.progressUser;
-    g_progress.answer = download.Stops()
-                            ? random_.Pick<int32_t>({1, -1, DCP_ERROR, static_cast<int32_t>(random_.Word() | 1)})
-                            : 0;
+    g_progress.answer =
+        download.Stops() ? random_.Pick<int32_t>({1, -1, DCP_ERROR, static_cast<int32_t>(random_.Word() | 1)}) : 0;
     g_progress.calls = 0;
     uint32_t percent = 0;
     g_progress.percent = misbehaviour_.OverriddenPercent(&percent) ? static_cast<int64_t>(percent) : -1;
@@ -715,12 +710,16 @@ DCP_Status SoakDriver::CallGetFile(const Download& download, std::vector<Library
 
     BeginStep("DCP_GetFile(%s, %d, %s destination %s progress %s) with %d pictures", Null(download.target.handle),
               download.index, download.nullTransfer ? "null" : "transfer", Null(transfer.destination),
-              !download.HasProgressFn() ? "none" : download.Stops() ? "stopping" : "going on", download.target.count);
+              !download.HasProgressFn() ? "none"
+              : download.Stops()        ? "stopping"
+                                        : "going on",
+              download.target.count);
     DCP_Status status = DCP_ERROR;
     g_progress.active = true;
     *calls = Run(
         [&] {
-            status = plugin_.GetFile(download.target.handle, download.index, download.nullTransfer ? nullptr : &transfer);
+            status =
+                plugin_.GetFile(download.target.handle, download.index, download.nullTransfer ? nullptr : &transfer);
         },
         log);
     g_progress.active = false;
@@ -789,7 +788,7 @@ std::size_t SoakDriver::CheckRead(const HeldConnection& connection, int32_t inde
     if (status != DCP_OK) Problem("the read succeeded; status %d", status);
     const KnownPicture* known = camera_.Find(read->Arg(1));
     const int32_t reported = misbehaviour_.DataSizeOverride();
-    const std::size_t extent = reported >= 0                                   ? static_cast<std::size_t>(reported)
+    const std::size_t extent = reported >= 0                               ? static_cast<std::size_t>(reported)
                                : known != nullptr && known->imageSize >= 0 ? static_cast<std::size_t>(known->imageSize)
                                                                            : kDestinationBytes;
     if (status == DCP_OK && known != nullptr && known->valuesKnown) CheckDelivered(*known, extent);
@@ -831,8 +830,7 @@ void SoakDriver::CheckProgressReports(bool hadProgressFn, const std::vector<Libr
                                  : hadProgressFn        ? g_progress.answer.load()
                                                         : 0;
         if (query == queries.end()) Problem("a progress notification the plug-in never asked about");
-        if (line.result != expected)
-            Problem("a progress notification answered %d, expected %d", line.result, expected);
+        if (line.result != expected) Problem("a progress notification answered %d, expected %d", line.result, expected);
     }
 }
 

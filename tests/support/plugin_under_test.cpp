@@ -14,8 +14,7 @@ bool PluginUnderTest::Load() {
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring self(path, length);
     std::string why;
-    if (LoadDcpModule(self.substr(0, self.find_last_of(L"\\/") + 1) + L"Tessaly.tpx", &module, this, &why))
-        return true;
+    if (LoadDcpModule(self.substr(0, self.find_last_of(L"\\/") + 1) + L"Tessaly.tpx", &module, this, &why)) return true;
     std::fprintf(stderr, "%s\n", why.c_str());
     return false;
 }
