@@ -406,10 +406,7 @@ TEST_F(CaptureTest, EveryBlockIsReleasedOnceByItsOwner) {
     EXPECT_EQ(plugin.FreeFileInfo(failed.record), DCP_OK);
     ASSERT_EQ(plugin.DeleteFile(connection, 1), DCP_OK);
 
-    SimCam_WaitIdle();
-    Disconnect();
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    DisconnectExpectingNothingLeft(spy);
 }
 
 int32_t __stdcall RecordPercent(uint32_t user, uint32_t percent, uint32_t /*fullScale*/) {
@@ -452,10 +449,7 @@ TEST_F(CaptureTest, AHostSessionLeavesNothingBehind) {
     }
     EXPECT_EQ(plugin.FreeDirInfo(listing), DCP_OK);
 
-    SimCam_WaitIdle();
-    Disconnect();
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    DisconnectExpectingNothingLeft(spy);
 }
 
 TEST_F(CaptureTest, AnExhaustedAllocatorFailsTheCallWithNothingHalfInstalled) {
@@ -487,10 +481,7 @@ TEST_F(CaptureTest, AnExhaustedAllocatorFailsTheCallWithNothingHalfInstalled) {
         EXPECT_TRUE(IndexValid(count)) << "allocation " << nth;
         EXPECT_FALSE(IndexValid(count + 1)) << "the table grew on a failed capture (allocation " << nth << ")";
     }
-    SimCam_WaitIdle();
-    Disconnect();
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    DisconnectExpectingNothingLeft(spy);
 }
 
 }  // namespace

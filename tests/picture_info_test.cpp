@@ -185,9 +185,7 @@ TEST_F(PictureInfoTest, EveryBlockIsReleasedOnceByItsOwner) {
     ASSERT_EQ(plugin.GetFileInfo(connection, 2, DCP_FLAG_THUMBNAIL, &record), -1013);
     ASSERT_EQ(plugin.FreeFileInfo(record), DCP_OK);
 
-    Disconnect();
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    DisconnectExpectingNothingLeft(spy);
 }
 
 TEST_F(PictureInfoTest, AnExhaustedAllocatorFailsTheCallWithoutHarm) {
@@ -213,9 +211,7 @@ TEST_F(PictureInfoTest, AnExhaustedAllocatorFailsTheCallWithoutHarm) {
             EXPECT_EQ(plugin.FreeFileInfo(record), DCP_OK);
         }
     }
-    Disconnect();
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    DisconnectExpectingNothingLeft(spy);
 }
 
 }  // namespace

@@ -331,10 +331,7 @@ TEST_F(TransferTest, EveryBlockIsReleasedOnceByItsOwner) {
     const DCP_FileTransfer transfer = TransferInto(buffer);
     ASSERT_EQ(plugin.GetFile(connection, 1, &transfer), DCP_ERROR);
 
-    SimCam_WaitIdle();
-    Disconnect();
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    DisconnectExpectingNothingLeft(spy);
 }
 
 TEST_F(TransferTest, AnExhaustedAllocatorFailsTheCallWithoutHarm) {
@@ -355,9 +352,7 @@ TEST_F(TransferTest, AnExhaustedAllocatorFailsTheCallWithoutHarm) {
         }
         EXPECT_EQ(status, DCP_ERROR) << "allocation " << nth;
     }
-    Disconnect();
-    EXPECT_EQ(spy.LiveBlocks(), 0u);
-    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    DisconnectExpectingNothingLeft(spy);
 }
 
 }  // namespace

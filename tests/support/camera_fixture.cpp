@@ -85,6 +85,13 @@ void CameraFixture::Disconnect() {
     EXPECT_EQ(plugin.Disconnect(open), DCP_OK);
 }
 
+void CameraFixture::DisconnectExpectingNothingLeft(const MallocSpy& spy) {
+    SimCam_WaitIdle();
+    Disconnect();
+    EXPECT_EQ(spy.LiveBlocks(), 0u);
+    EXPECT_EQ(spy.DoubleReleases(), 0u);
+}
+
 std::vector<std::string> CameraFixture::Log() { return SimCamLogLines(); }
 
 void CameraFixture::ClearLog() { SimCam_ClearLog(); }

@@ -58,6 +58,9 @@ protected:
     void ConnectAndList();
     // Disconnects (TearDown does it too when a test leaves a connection open).
     void Disconnect();
+    // Waits for the simulator's deliveries and disconnects; then every block
+    // `spy` saw must be gone, and none released twice.
+    void DisconnectExpectingNothingLeft(const MallocSpy& spy);
 
     // The simulator's log since the last ClearLog, one call per line.
     static std::vector<std::string> Log();
