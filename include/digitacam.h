@@ -103,7 +103,7 @@ static_assert(offsetof(CaptureParams, word2) == 8);
 static_assert(offsetof(CaptureParams, word3) == 12);
 
 // The type of the one entry point a client registers, for every notification
-// kind (cdecl); the plug-in's is tessaly::NotificationCallback.
+// kind (cdecl).
 using NotificationFn = int32_t(__cdecl*)(int32_t eventKind, uint32_t eventData, void* userData);
 
 extern "C" {
