@@ -13,18 +13,13 @@ host="$1"
 bin="$(cd "$(dirname "$host")" && pwd)"
 : "${WINEPREFIX:=$(pwd)/wineprefix}"
 export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work="$(pwd)/host_files_work.$$"
-rm -rf "$work"; mkdir -p "$work"
+. "$(dirname "$0")/support/shell_checks.sh"
 mounts=()
-cleanup() {
+unmount_all() {
   local m
   for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail=0
-ok() { echo "ok   $1"; }
-bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+checks_work_folder "$(pwd)/host_files_work.$$" unmount_all
 
 # tool ARGS...: one run; sets `status` and `out` (stdout, then stderr).
 tool() {

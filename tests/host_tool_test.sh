@@ -3,22 +3,10 @@
 # files written, messages and exit statuses.
 set -u
 host="$1"
-work="host_tool_work.$$"
-rm -rf "$work"; mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-run() { "$WINE_RUN" "$host" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+. "$(dirname "$0")/support/shell_checks.sh"
+checks_work_folder "host_tool_work.$$"
+checks_host_tool "$host"
 stdout_of() { "$WINE_RUN" "$host" "$@" 2>/dev/null; }
-fail=0
-ok() { echo "ok   $1"; }
-bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
-check() {  # check NAME EXPECTED_STATUS PATTERN -- ARGS...
-  local name="$1" want="$2" pattern="$3"; shift 4
-  local out status
-  out=$(run "$@"); status=$?
-  if [ "$status" -ne "$want" ]; then bad "$name: exit $status, wanted $want" "$out"; return; fi
-  if ! grep -qE -- "$pattern" <<<"$out"; then bad "$name: no /$pattern/ in:" "$out"; return; fi
-  ok "$name"
-}
 
 # The frame.
 check info 0 'name +"Digita Supported Camera"' -- info

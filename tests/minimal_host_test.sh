@@ -4,12 +4,8 @@
 # stops, and the plug-in's messages for failures on the way.
 set -u
 sample="$1" host="$2"
-work="minimal_host_work.$$"
-rm -rf "$work"; mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-fail=0
-ok() { echo "ok   $1"; }
-bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+. "$(dirname "$0")/support/shell_checks.sh"
+checks_work_folder "minimal_host_work.$$"
 
 # run NAME EXPECTED_STATUS ARGS...: runs the sample; then `has` and `lacks`
 # look for lines in what it printed (stdout and stderr come out separately,

@@ -4,13 +4,10 @@
 # line; the end leaves one final line.
 set -u
 driver="$1"
-work="$(pwd)/progress_terminal.$$"
 socket="tessaly-progress-$$"
-mkdir -p "$work"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-fail=0
-ok() { echo "ok   $1"; }
-bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+. "$(dirname "$0")/support/shell_checks.sh"
+stop_tmux() { tmux -L "$socket" kill-server 2>/dev/null; }
+checks_work_folder "$(pwd)/progress_terminal.$$" stop_tmux
 
 screen() { tmux -L "$socket" capture-pane -p -t bar | sed -e 's/ *$//' -e '/^$/d'; }
 wait_for() {  # wait_for PATTERN: until the screen shows it (bounded)

@@ -12,12 +12,8 @@ set -u
 dist="$1" simulator="$2" objdump="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
-work="$(pwd)/release_package_work.$$"
-rm -rf "$work"; mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-fail=0
-ok() { echo "ok   $1"; }
-bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+. "$here/support/shell_checks.sh"
+checks_work_folder "$(pwd)/release_package_work.$$"
 
 zips=("$dist"/tessaly-*-win32.zip)
 [ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL expected one package in $dist: ${zips[*]}"; exit 1; }

@@ -9,12 +9,8 @@ set -u
 build="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
-work="$(pwd)/release_signing_work.$$"
-rm -rf "$work"; mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-fail=0
-ok() { echo "ok   $1"; }
-bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+. "$here/support/shell_checks.sh"
+checks_work_folder "$(pwd)/release_signing_work.$$"
 
 # Made just before the signing time (now), so that time falls inside its validity.
 out=$(openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 3 -subj "/CN=Tessaly test signer" \
