@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "file_names.h"
 #include "interruption.h"
 #include "system_errors.h"
 #include "text_encoding.h"
@@ -44,6 +45,16 @@ void DestinationFile::Discard() {
 
 DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why) {
     replace_ = replace;
+    // The name is checked here, not left to the system: Wine takes names
+    // Windows refuses or changes, and a name too long reaches Wine as a
+    // missing folder.
+    std::string::size_type start = path_.find_last_of("\\/");
+    start = start != std::string::npos ? start + 1 : (path_.size() >= 2 && path_[1] == ':' ? 2 : 0);
+    const std::string fault = FileNameFault(path_.substr(start));
+    if (!fault.empty()) {
+        *why = "cannot write " + path_ + ": " + fault;
+        return Outcome::kFailed;
+    }
     const std::wstring wide = WideFromUtf8(path_);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {

@@ -10,5 +10,13 @@
 // `fallback` is used when nothing usable is left. UTF-8 in and out.
 std::string SafeFileName(const std::string& pictureName, const std::string& fallback);
 
+// Why Windows would not keep a file under exactly `name` (UTF-8, the last
+// part of a path the user gave), or "" when it would: characters Windows
+// forbids (Wine takes ':' where Windows would write a hidden stream of
+// another file), a device name (CON, NUL.jpg, ...), a dot or blank at the
+// end (Windows drops it, so the file would be called otherwise), more than
+// 255 characters.
+std::string FileNameFault(const std::string& name);
+
 // DIR + "\" + name.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -114,6 +114,7 @@ void PrintHelp(void (*print)(const char*, ...)) {
     PrintOptions(print, kGlobalOptions);
     print(
         "  -h, --help                   show this help; after a command, that command's\n"
+        "                               help\n"
         "  --                           end of options: what follows are operands\n"
         "\n"
         "Picture indices count from 1, in the order 'list' shows.\n"

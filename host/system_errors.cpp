@@ -39,7 +39,7 @@ std::string FileErrorCause(DWORD code, const std::string& path) {
         case ERROR_DIRECTORY:
             return "the name is not valid for a file (Windows does not allow < > : \" / \\ | ? * in names)";
         case ERROR_FILENAME_EXCED_RANGE:
-            return "the name is too long";
+            return "the name is too long (a file name has at most 255 characters)";
         case ERROR_ALREADY_EXISTS:
         case ERROR_FILE_EXISTS:
             return "a file of that name exists";

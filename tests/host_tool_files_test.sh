@@ -77,6 +77,10 @@ done <<EOF
 missing folder|cannot write $work.nowhere.x\.jpg: the folder $work.nowhere does not exist|get 1 "$work/nowhere/x.jpg"
 a folder as the file|cannot write $work.adir: it is a folder; name a file|get 1 "$work/adir" --force
 name not valid|cannot write $work.a\?b\.jpg: the name is not valid for a file|get 1 "$work/a?b.jpg"
+a colon, which Wine takes|cannot write $work.a:b\.jpg: the name is not valid for a file|get 1 "$work/a:b.jpg"
+a device name|cannot write $work.nul\.jpg: the name is a device's|get 1 "$work/nul.jpg" --force
+a dot at the end|cannot write $work.x\.: the name ends in a dot|get 1 "$work/x."
+a name too long|the name is too long \(a file name has at most 255|get 1 "$work/$(printf 'n%.0s' {1..256}).jpg"
 existing file kept|$work.afile exists; use --force to replace it|get 1 "$work/afile"
 thumbnail into a missing folder|the folder $work.nowhere does not exist|info 1 --thumbnail "$work/nowhere/t.bmp"
 pull into a file|$work.afile is a file, not a folder|pull "$work/afile"
