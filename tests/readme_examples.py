@@ -86,6 +86,18 @@ with tempfile.TemporaryDirectory(prefix="readme-examples-") as work:
             if not ok:
                 print("  missing or out of order: " + repr(missing))
             print("  got:\n    " + "\n    ".join(actual))
+
+# `dialog` without a display: the launcher says how to get one, wherever the
+# command stands among the options.
+no_display = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+for args in (["dialog"], ["--camera-dir", "pictures", "dialog"], ["--module", "x.tpx", "-q", "dialog", "1"]):
+    run = subprocess.run([launcher] + args, env=no_display, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True, stdin=subprocess.DEVNULL, timeout=120)
+    if run.returncode == 2 and "needs an X display" in run.stdout and "xvfb-run -a" in run.stdout:
+        print("ok   dialog without a display: " + " ".join(args))
+    else:
+        failed += 1
+        print("FAIL dialog without a display: %s (exit %d)\n  got: %s" % (" ".join(args), run.returncode, run.stdout))
 print("%d passed, %d failed" % (sum(1 for c, _ in examples if c.startswith(("scripts/tessaly-host", "ls "))) - failed,
                                 failed))
 sys.exit(1 if failed else 0)
