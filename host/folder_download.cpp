@@ -92,6 +92,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                           const std::string& folder, const SaveOptions& options) {
     const PluginModule& module = session.Module();
     SaveReport report;
+    report.deleteAfter = options.deleteAfter;
     UniqueNames names;
     const DWORD started = GetTickCount();
     const size_t count = pictures.size();
@@ -249,7 +250,10 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
 }
 
 bool AllDone(const SaveReport& report) {
-    return report.pictures.failed == 0 && report.thumbnails.failed == 0 && report.notDeleted == 0;
+    // A file already there is not known to hold the camera's bytes, so with
+    // --delete-after its picture stays, and the camera is not emptied.
+    return report.pictures.failed == 0 && report.thumbnails.failed == 0 && report.notDeleted == 0 &&
+           !(report.deleteAfter && report.pictures.skipped > 0);
 }
 
 void PrintSaveSummary(const SaveReport& report, size_t count, const std::string& folder, const SaveOptions& options) {
@@ -260,7 +264,9 @@ void PrintSaveSummary(const SaveReport& report, size_t count, const std::string&
         report.bytes, report.seconds);
     if (report.deleted) Out(", %d deleted from the camera", report.deleted);
     if (report.notDeleted) Out(", %d kept on the camera", report.notDeleted);
-    if (report.pictures.skipped) Out(", %d skipped (already there)", report.pictures.skipped);
+    if (report.pictures.skipped)
+        Out(", %d skipped (already there%s)", report.pictures.skipped,
+            report.deleteAfter ? "; left on the camera" : "");
     if (report.pictures.failed) Out(", %d failed", report.pictures.failed);
     if (notReached > 0) Out(", %d not saved (interrupted)", notReached);
     Out(".\n");

@@ -32,7 +32,8 @@ struct Tally {
 struct SaveReport {
     Tally pictures, thumbnails;
     int deleted = 0;
-    int notDeleted = 0;  // saved, but --delete-after could not or would not delete
+    int notDeleted = 0;        // saved, but --delete-after could not or would not delete
+    bool deleteAfter = false;  // so a picture skipped (already there) stayed on the camera
     unsigned long long bytes = 0;
     double seconds = 0;
     Json entries = Json::array();  // one per picture, for --json

@@ -154,6 +154,8 @@ export DIGITACAM_SIM_FAIL="16:1:-1014"
 check delete-after-refused 1 'PICT0001\.JPG: saved, but cannot delete picture 1 from the camera: ' -- pull "$work/refused" --delete-after
 check delete-after-refused-summary 1 '4 of 4 pictures saved .*3 deleted from the camera, 1 kept on the camera' -- pull "$work/refused" --delete-after --force
 [ -f "$work/refused/PICT0001.JPG" ] && ok delete-after-refused-keeps-the-file || bad delete-after-refused-keeps-the-file
+unset DIGITACAM_SIM_FAIL
+check delete-after-skipped-stays 1 '0 of 4 pictures saved .*4 skipped \(already there; left on the camera\)' -- pull "$work/refused" --delete-after
 export DIGITACAM_SIM_FAIL="18:2:-1014"
 check list-long-one-unread 1 'cannot read the information of picture 2 \(PICT0002\.JPG\)' -- list --long
 check list-long-the-rest 1 '^    3 +11646  2001-05-14 09:44:00' -- list --long
