@@ -15,11 +15,19 @@ for f in "$TESSALY_SIGN_CERT" "$TESSALY_SIGN_KEY"; do
 done
 options=(-certs "$TESSALY_SIGN_CERT" -key "$TESSALY_SIGN_KEY" -h sha256 -n "Tessaly camera plug-in"
          -time "$SOURCE_DATE_EPOCH")
-if [ -n "${TESSALY_SIGN_PASS:-}" ]; then options+=(-pass "$TESSALY_SIGN_PASS"); fi
 if [ -n "${TESSALY_SIGN_TIMESTAMP_URL:-}" ]; then options+=(-ts "$TESSALY_SIGN_TIMESTAMP_URL"); fi
+# The password goes through a pipe, never on a command line, where every
+# user of the machine could read it.
+sign() {
+  if [ -n "${TESSALY_SIGN_PASS:-}" ]; then
+    osslsigncode sign "${options[@]}" -readpass <(printf '%s' "$TESSALY_SIGN_PASS") "$@"
+  else
+    osslsigncode sign "${options[@]}" "$@"
+  fi
+}
 for file in "$@"; do
   rm -f "$file.signed"
-  if ! osslsigncode sign "${options[@]}" -in "$file" -out "$file.signed" >"$file.signlog" 2>&1; then
+  if ! sign -in "$file" -out "$file.signed" >"$file.signlog" 2>&1; then
     echo "sign: signing $file failed:" >&2
     cat "$file.signlog" >&2
     rm -f "$file.signed" "$file.signlog"

@@ -46,6 +46,39 @@ done
 python3 "$here/module_tables.py" --stripped "$work/unpacked/$name/Tessaly.tpx" >/dev/null &&
   ok "the signed module still passes its table checks" || bad "the signed module fails its table checks"
 
+# A key under a password: signed with the right one, refused with a wrong
+# one (the file left as it was), and the password on no command line, where
+# any user of the machine could read it.
+openssl pkey -in "$work/key.pem" -aes256 -passout pass:"protected key 42" -out "$work/key-protected.pem"
+mkdir -p "$work/bin"
+real_osslsigncode="$(command -v osslsigncode)"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\nexec "%s" "$@"\n' "$work/arguments" "$real_osslsigncode" >"$work/bin/osslsigncode"
+chmod +x "$work/bin/osslsigncode"
+unsigned="$work/unsigned-protected.tpx"
+cp "$build/bin/Tessaly.tpx" "$unsigned"
+cp "$unsigned" "$work/protected.tpx"
+if PATH="$work/bin:$PATH" TESSALY_SIGN_KEY="$work/key-protected.pem" TESSALY_SIGN_PASS="protected key 42" \
+     "$root/scripts/sign.sh" "$work/protected.tpx" 2>"$work/sign.log" &&
+   osslsigncode verify -CAfile "$work/cert.pem" -in "$work/protected.tpx" >/dev/null 2>&1; then
+  ok "a protected key signs with its password"
+else
+  bad "signing with a protected key:" "$(cat "$work/sign.log")"
+fi
+cp "$unsigned" "$work/protected.tpx"
+if PATH="$work/bin:$PATH" TESSALY_SIGN_KEY="$work/key-protected.pem" TESSALY_SIGN_PASS="wrong password" \
+     "$root/scripts/sign.sh" "$work/protected.tpx" 2>/dev/null; then
+  bad "a wrong password signed"
+elif cmp -s "$unsigned" "$work/protected.tpx"; then
+  ok "a wrong password fails and leaves the file as it was"
+else
+  bad "a wrong password changed the file"
+fi
+if [ -s "$work/arguments" ] && ! grep -q "password\|key 42" "$work/arguments"; then
+  ok "the password is on no command line"
+else
+  bad "osslsigncode's arguments:" "$(cat "$work/arguments" 2>/dev/null)"
+fi
+
 # Without a certificate nothing is signed, and the script says so.
 out=$(env -u TESSALY_SIGN_CERT -u TESSALY_SIGN_KEY RELEASE_BUILD_DIR="$build" DIST_DIR="$work/dist3" \
       "$root/scripts/release.sh" 2>&1)
