@@ -40,6 +40,12 @@ unzip -q "$zip" -d "$work" || { echo "FAIL unzip"; exit 1; }
 pkg="$work/$name"
 for f in INSTALL.txt LICENSE.txt CHANGES.txt sdk/README.txt sdk/dcp_plugin.h sdk/minimal_host.c sdk/host-interface.md; do
   if [ -s "$pkg/$f" ] && ! grep -qv $'\r$' "$pkg/$f"; then ok "$f has Windows line ends"; else bad "$f: empty, or a line without CR"; fi
+  # Notepad and the compilers of Windows XP read these in the ANSI code page.
+  if LC_ALL=C grep -qP '[^\x00-\x7F]' "$pkg/$f"; then
+    bad "$f: characters beyond ASCII:" "$(LC_ALL=C grep -nP '[^\x00-\x7F]' "$pkg/$f" | head -3)"
+  else
+    ok "$f is plain ASCII"
+  fi
 done
 grep -q "XP SP3" "$pkg/INSTALL.txt" && grep -q '"PIFolder"' "$pkg/INSTALL.txt" && grep -q SHA256SUMS "$pkg/INSTALL.txt" &&
   ok "INSTALL.txt names the Windows versions, PIFolder and SHA256SUMS" || bad "INSTALL.txt lacks a section"
