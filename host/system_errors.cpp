@@ -5,7 +5,9 @@
 namespace {
 std::string FolderOf(const std::string& path) {
     const std::string::size_type slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    // "q:x.jpg" is x.jpg in drive q:'s current folder.
+    if (slash == std::string::npos) return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string(".");
+    return path.substr(0, slash == 0 ? 1 : slash);
 }
 }  // namespace
 

@@ -78,6 +78,7 @@ missing folder|cannot write $work.nowhere.x\.jpg: the folder $work.nowhere does 
 a folder as the file|cannot write $work.adir: it is a folder; name a file|get 1 "$work/adir" --force
 name not valid|cannot write $work.a\?b\.jpg: the name is not valid for a file|get 1 "$work/a?b.jpg"
 a colon, which Wine takes|cannot write $work.a:b\.jpg: the name is not valid for a file|get 1 "$work/a:b.jpg"
+a drive that is not there|cannot write q:x\.jpg: the folder q: does not exist|get 1 "q:x.jpg"
 a device name|cannot write $work.nul\.jpg: the name is a device's|get 1 "$work/nul.jpg" --force
 a dot at the end|cannot write $work.x\.: the name ends in a dot|get 1 "$work/x."
 a name too long|the name is too long \(a file name has at most 255|get 1 "$work/$(printf 'n%.0s' {1..256}).jpg"
