@@ -52,7 +52,7 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
     start = start != std::string::npos ? start + 1 : (path_.size() >= 2 && path_[1] == ':' ? 2 : 0);
     const std::string fault = FileNameFault(path_.substr(start));
     if (!fault.empty()) {
-        *why = "cannot write " + path_ + ": " + fault;
+        *why = path_.empty() ? fault : "cannot write " + path_ + ": " + fault;
         return Outcome::kFailed;
     }
     const std::wstring wide = WideFromUtf8(path_);

@@ -40,7 +40,10 @@ std::string SafeFileName(const std::string& pictureName, const std::string& fall
 }
 
 std::string FileNameFault(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return "";
+    // An empty name would be taken as far as the temporary ".part" and fail
+    // only at the rename, after the download.
+    if (name.empty()) return "no file name is given; name a file";
+    if (name == "." || name == "..") return "";
     for (unsigned char c : name)
         if (IsForbidden(c)) return FileErrorCause(ERROR_INVALID_NAME, name);
     if (IsDeviceName(name))

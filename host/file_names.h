@@ -11,7 +11,8 @@
 std::string SafeFileName(const std::string& pictureName, const std::string& fallback);
 
 // Why Windows would not keep a file under exactly `name` (UTF-8, the last
-// part of a path the user gave), or "" when it would: characters Windows
+// part of a path the user gave), or "" when it would: no name at all
+// (a path ending in a separator), characters Windows
 // forbids (Wine takes ':' where Windows would write a hidden stream of
 // another file), a device name (CON, NUL.jpg, ...), a dot or blank at the
 // end (Windows drops it, so the file would be called otherwise), more than

@@ -72,13 +72,15 @@ truncate -s 200M "$work/big/b-large.jpg"
 while IFS='|' read -r name pattern args; do
   [ -n "$name" ] || continue
   eval "set -- $args"
-  expect "destination: $name" 1 "$pattern" '!progress reports' -- "$@"
+  expect "destination: $name" 1 "$pattern" '!(bytes|iB) in [0-9.]+ s' -- "$@"
 done <<EOF
 missing folder|cannot write $work.nowhere.x\.jpg: the folder $work.nowhere does not exist|get 1 "$work/nowhere/x.jpg"
 a folder as the file|cannot write $work.adir: it is a folder; name a file|get 1 "$work/adir" --force
 name not valid|cannot write $work.a\?b\.jpg: the name is not valid for a file|get 1 "$work/a?b.jpg"
 a colon, which Wine takes|cannot write $work.a:b\.jpg: the name is not valid for a file|get 1 "$work/a:b.jpg"
 a drive that is not there|cannot write q:x\.jpg: the folder q: does not exist|get 1 "q:x.jpg"
+no name at all|^tessaly-host: no file name is given|get 1 ""
+a folder with no name after it|cannot write $work.adir/: no file name is given|get 1 "$work/adir/"
 a device name|cannot write $work.nul\.jpg: the name is a device's|get 1 "$work/nul.jpg" --force
 a dot at the end|cannot write $work.x\.: the name ends in a dot|get 1 "$work/x."
 a name too long|the name is too long \(a file name has at most 255|get 1 "$work/$(printf 'n%.0s' {1..256}).jpg"
@@ -184,7 +186,7 @@ if mkdir -p "$work/full" "$work/ro" && mount -t tmpfs -o size=20m tmpfs "$work/f
     && ok "full disk: nothing half-written" || bad "full disk: nothing half-written" "$(ls -lR "$work/full")"
   if mount -t tmpfs -o ro,size=1m tmpfs "$work/ro" 2>/dev/null; then
     mounts+=("$work/ro")
-    expect "read-only folder" 1 "cannot write $work.ro.x\.jpg: access denied" '!progress reports' -- get 1 "$work/ro/x.jpg"
+    expect "read-only folder" 1 "cannot write $work.ro.x\.jpg: access denied" '!(bytes|iB) in [0-9.]+ s' -- get 1 "$work/ro/x.jpg"
   fi
 else
   echo "skip full disk and read-only folder: cannot mount a tmpfs here (needs root)"
