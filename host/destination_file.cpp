@@ -48,9 +48,7 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
     // The name is checked here, not left to the system: Wine takes names
     // Windows refuses or changes, and a name too long reaches Wine as a
     // missing folder.
-    std::string::size_type start = path_.find_last_of("\\/");
-    start = start != std::string::npos ? start + 1 : (path_.size() >= 2 && path_[1] == ':' ? 2 : 0);
-    const std::string fault = FileNameFault(path_.substr(start));
+    const std::string fault = FileNameFault(LastPathPart(path_));
     if (!fault.empty()) {
         *why = path_.empty() ? fault : "cannot write " + path_ + ": " + fault;
         return Outcome::kFailed;

@@ -48,10 +48,15 @@ std::string FileNameFault(const std::string& name) {
         if (IsForbidden(c)) return FileErrorCause(ERROR_INVALID_NAME, name);
     if (IsDeviceName(name))
         return "the name is a device's (Windows keeps CON, PRN, AUX, NUL, COM1-9 and LPT1-9 for them)";
-    if (name.back() == '.' || name.back() == ' ')
-        return "the name ends in a dot or a blank, which Windows drops; name the file without it";
+    if (name.back() == '.' || name.back() == ' ') return "the name ends in a dot or a blank, which Windows drops";
     if (WideFromUtf8(name).size() > 255) return FileErrorCause(ERROR_FILENAME_EXCED_RANGE, name);
     return "";
+}
+
+std::string LastPathPart(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of("\\/");
+    if (slash != std::string::npos) return path.substr(slash + 1);
+    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -19,5 +19,9 @@ std::string SafeFileName(const std::string& pictureName, const std::string& fall
 // 255 characters.
 std::string FileNameFault(const std::string& name);
 
+// The last part of a path: what follows its last separator, or its drive
+// ("x.jpg" of "q:x.jpg").
+std::string LastPathPart(const std::string& path);
+
 // DIR + "\" + name.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -75,6 +75,17 @@ long long SizeOnDisk(const std::string& path) {
 }  // namespace
 
 bool MakeFolder(const std::string& folder) {
+    // A folder name Windows would refuse or change is refused here, as a
+    // file's is, before anything is read.
+    std::string named = folder;  // "new/" is the folder "new"
+    while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
+    const std::string part = LastPathPart(named);  // nothing for a drive or a root: those have no name
+    const std::string fault = part.empty() && !folder.empty() ? std::string() : FileNameFault(part);
+    if (!fault.empty()) {
+        Err("tessaly-host: cannot create the folder %s: %s\n", folder.c_str(),
+            folder.empty() ? "no folder is given; name one" : fault.c_str());
+        return false;
+    }
     const std::wstring wide = WideFromUtf8(folder);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {

@@ -86,8 +86,11 @@ a dot at the end|cannot write $work.x\.: the name ends in a dot|get 1 "$work/x."
 a name too long|the name is too long \(a file name has at most 255|get 1 "$work/$(printf 'n%.0s' {1..256}).jpg"
 existing file kept|$work.afile exists; use --force to replace it|get 1 "$work/afile"
 thumbnail into a missing folder|the folder $work.nowhere does not exist|info 1 --thumbnail "$work/nowhere/t.bmp"
+a folder with a device's name|cannot create the folder $work.aux: the name is a device's|pull "$work/aux"
 pull into a file|$work.afile is a file, not a folder|pull "$work/afile"
 EOF
+
+expect "destination: a new folder named with a separator at its end" 0 '4 of 4 pictures saved' -- pull "$work/new/"
 
 # A temporary left by a run that was ended outright (killed, its terminal
 # closed) is removed by the next run that writes the file.
