@@ -5,6 +5,7 @@
 #include "interruption.h"
 #include "output_level.h"
 #include "text_encoding.h"
+#include "shown_names.h"
 
 int RunDelete(const PluginModule& module, const CommandLine& line) {
     if (line.operands.size() != 1)
@@ -29,12 +30,12 @@ int RunDelete(const PluginModule& module, const CommandLine& line) {
         const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
         const DCP_Status status = module->DeleteFile(session.Handle(), index);
         if (status != DCP_OK) {
-            Err("tessaly-host: cannot delete picture %d (%s): %s\n", index, name.c_str(),
+            Err("tessaly-host: cannot delete picture %d (%s): %s\n", index, ShownName(name).c_str(),
                 module.Message(status).c_str());
             allDeleted = false;
             continue;
         }
-        if (!IsQuiet()) Out("Deleted picture %d (%s).\n", index, name.c_str());
+        if (!IsQuiet()) Out("Deleted picture %d (%s).\n", index, ShownName(name).c_str());
     }
     if (Interrupted()) return kExitInterrupted;
     const bool closed = session.Close();

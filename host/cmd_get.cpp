@@ -11,6 +11,7 @@
 #include "picture_record_owner.h"
 #include "picture_text.h"
 #include "text_encoding.h"
+#include "shown_names.h"
 
 // "get N FILE" writes one file (never into a folder of that name); "get
 // LIST DIR" (a range or a list) saves into the folder as pull does.
@@ -95,7 +96,7 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
         return kExitFailed;
     }
     if (!IsQuiet())
-        Out("Picture %d (%s) written to %s: %zu bytes.\n", index, name.c_str(), destination.Path().c_str(),
+        Out("Picture %d (%s) written to %s: %zu bytes.\n", index, ShownName(name).c_str(), destination.Path().c_str(),
             data.size());
     return session.Close() ? kExitOk : kExitFailed;
 }

@@ -10,6 +10,7 @@
 #include "picture_record_owner.h"
 #include "picture_text.h"
 #include "text_encoding.h"
+#include "shown_names.h"
 
 namespace {
 
@@ -53,15 +54,15 @@ int RunList(const PluginModule& module, const CommandLine& line) {
             } else {
                 allRead = false;
                 picture["error"] = module.Message(status);
-                Err("tessaly-host: cannot read the information of picture %d (%s): %s\n", index, name.c_str(),
-                    module.Message(status).c_str());
+                Err("tessaly-host: cannot read the information of picture %d (%s): %s\n", index,
+                    ShownName(name).c_str(), module.Message(status).c_str());
                 columns = std::string(10, ' ') + "  (not read)" + std::string(30, ' ');
             }
         }
         if (json)
             pictures.push_back(picture);
         else
-            Out("%5d  %s%s\n", index, columns.c_str(), name.c_str());
+            Out("%5d  %s%s\n", index, columns.c_str(), ShownName(name).c_str());
     }
     if (Interrupted()) return kExitInterrupted;
     if (json) PrintJson(Json{{"count", listing->count}, {"pictures", pictures}});

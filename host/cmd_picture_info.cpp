@@ -1,3 +1,4 @@
+#include "camera_blocks.h"
 #include "camera_session.h"
 #include "commands.h"
 #include "console_output.h"
@@ -8,6 +9,7 @@
 #include "picture_record_owner.h"
 #include "picture_text.h"
 #include "text_encoding.h"
+#include "shown_names.h"
 
 int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
     if (line.operands.size() != 1) return UsageError("info takes one picture index, e.g. 'info 2'");
@@ -34,7 +36,7 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
         ReadPictureRecord(session, index, !thumbnailFile.empty(), &record, &thumbnailStatus, &what);
     if (Interrupted()) return kExitInterrupted;
     const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
-    if (!json) Out("Picture %d: %s\n", index, name.c_str());
+    if (!json) Out("Picture %d: %s\n", index, ShownName(name).c_str());
     if (status != DCP_OK) {
         session.Report(what.c_str(), status);
         return kExitFailed;
@@ -50,9 +52,9 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
     }
 
     if (!thumbnailFile.empty()) {
-        const size_t length = ThumbnailLength(record->thumbnail);
+        const size_t length = ThumbnailLength(record->thumbnail, &why);
         if (length == 0) {
-            Err("tessaly-host: the camera's thumbnail is in a format whose length cannot be told; nothing written\n");
+            Err("tessaly-host: %s; nothing written to %s\n", why.c_str(), thumbnailFile.c_str());
             return kExitFailed;
         }
         DestinationFile::Outcome outcome = destination.Write(record->thumbnail, length, &why);

@@ -19,11 +19,16 @@ bool IsDeviceName(const std::string& name) {
     std::string stem = name.substr(0, name.find('.'));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::toupper(c); });
-    static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",   "COM4",
-                                           "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2",   "LPT3",
-                                           "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (const char* device : kDevices)
         if (stem == device) return true;
+    // COM and LPT with one digit, 0 and the superscripts 1 to 3 (UTF-8) too:
+    // Windows takes every character its digit test passes.
+    static const char* const kPortDigits[] = {"0", "1", "2", "3",        "4",        "5",       "6",
+                                              "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+    if (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0) return false;
+    for (const char* digit : kPortDigits)
+        if (stem.compare(3, std::string::npos, digit) == 0) return true;
     return false;
 }
 }  // namespace
@@ -47,7 +52,8 @@ std::string FileNameFault(const std::string& name) {
     for (unsigned char c : name)
         if (IsForbidden(c)) return FileErrorCause(ERROR_INVALID_NAME, name);
     if (IsDeviceName(name))
-        return "the name is a device's (Windows keeps CON, PRN, AUX, NUL, COM1-9 and LPT1-9 for them)";
+        return "the name is a device's (Windows keeps CON, PRN, AUX, NUL, COM0-9, LPT0-9 and COM or LPT with a "
+               "superscript 1, 2 or 3 for them, whatever the extension)";
     if (name.back() == '.' || name.back() == ' ') return "the name ends in a dot or a blank, which Windows drops";
     if (WideFromUtf8(name).size() > 255) return FileErrorCause(ERROR_FILENAME_EXCED_RANGE, name);
     return "";

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "camera_blocks.h"
 #include "console_output.h"
 #include "destination_file.h"
 #include "file_names.h"
@@ -14,6 +15,7 @@
 #include "simulated_camera.h"
 #include "system_errors.h"
 #include "text_encoding.h"
+#include "shown_names.h"
 
 namespace {
 
@@ -132,8 +134,8 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 continue;
             }
             if (status != DCP_OK) {
-                CountFailure(prefix + picture.name, what + ": " + module.Message(status), true, options.thumbnails,
-                             &report, &entry);
+                CountFailure(prefix + ShownName(picture.name), what + ": " + module.Message(status), true,
+                             options.thumbnails, &report, &entry);
                 report.entries.push_back(entry);
                 continue;
             }
@@ -142,7 +144,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
             patterned ? ExpandNamePattern(options.namePattern, PictureFacts{picture.name, record->time, picture.index})
                       : picture.name;
         const std::string fileName = names.Claim(SafeFileName(wanted, "picture-" + std::to_string(picture.index)));
-        const std::string label = prefix + fileName;
+        const std::string label = prefix + ShownName(fileName);
         entry["file"] = JoinPath(folder, fileName);
 
         // Each file is its own item: a picture already there may still lack
@@ -212,13 +214,13 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
 
         bool thumbnailOk = !wantThumbnail;
         if (wantThumbnail) {
-            const size_t length = ThumbnailLength(record->thumbnail);
+            std::string unusable;
+            const size_t length = ThumbnailLength(record->thumbnail, &unusable);
             if (thumbnailStatus != DCP_OK) {
                 CountFailure(label, "cannot read the thumbnail: " + module.Message(thumbnailStatus), false, true,
                              &report, &entry);
             } else if (length == 0) {
-                CountFailure(label, "the thumbnail is in a format whose length cannot be told; not saved", false, true,
-                             &report, &entry);
+                CountFailure(label, unusable + "; not saved", false, true, &report, &entry);
             } else {
                 DestinationFile::Outcome written = thumbnailFile.Write(record->thumbnail, length, &why);
                 if (written == DestinationFile::Outcome::kDone) written = thumbnailFile.Commit(&why);

@@ -5,6 +5,7 @@
 #include "interruption.h"
 #include "output_level.h"
 #include "progress_bar.h"
+#include "shown_names.h"
 
 DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withThumbnail, PictureRecord* record,
                              DCP_Status* thumbnailStatus, std::string* what) {
@@ -49,7 +50,7 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t siz
         *what = "not enough memory for a picture of " + std::to_string(size) + " bytes";
         return DCP_ERROR;
     }
-    ProgressBar bar(prefix, name, size);
+    ProgressBar bar(prefix, ShownName(name), size);
     static char emptyPicture;
     DCP_FileTransfer transfer = {};
     transfer.destination = data->empty() ? &emptyPicture : data->data();

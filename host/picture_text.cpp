@@ -1,13 +1,13 @@
 #include "picture_text.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "commands.h"
 #include "console_output.h"
 #include "index_list.h"
 #include "picture_attributes.h"
 #include "text_encoding.h"
+#include "shown_names.h"
 
 std::string FormatTime(const FILETIME& time) {
     if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) return "(no time)";
@@ -20,7 +20,7 @@ std::string FormatTime(const FILETIME& time) {
 }
 
 void PrintPictureRecord(const DCP_FileInfo& record) {
-    if (record.name != nullptr) Out("  name        %s\n", Utf8FromAnsi(record.name).c_str());
+    if (record.name != nullptr) Out("  name        %s\n", ShownName(Utf8FromAnsi(record.name)).c_str());
     Out("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
     Out("  time        %s\n", FormatTime(record.time).c_str());
     Out("  attributes  %s\n", DescribeAttributes(record).c_str());
@@ -39,12 +39,4 @@ bool PictureInListing(int index, const DCP_DirInfo& listing) {
     if (IndicesOnCamera({IndexRange{index, index}}, listing.count, &indices, &error)) return true;
     Err("tessaly-host: %s\n", error.c_str());
     return false;
-}
-
-size_t ThumbnailLength(const void* block) {
-    const auto* bytes = static_cast<const unsigned char*>(block);
-    if (bytes == nullptr || bytes[0] != 'B' || bytes[1] != 'M') return 0;
-    uint32_t length = 0;
-    std::memcpy(&length, bytes + 2, sizeof length);
-    return length;
 }

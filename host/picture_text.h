@@ -18,7 +18,3 @@ bool ParsePictureIndex(const std::string& arg, int* index);
 
 // Whether the listing has picture `index`; prints what to do when not.
 bool PictureInListing(int index, const DCP_DirInfo& listing);
-
-// Length of a thumbnail block the camera library delivered, when its format
-// tells it (BMP: "BM" and a little-endian length); 0 when it cannot be told.
-size_t ThumbnailLength(const void* block);

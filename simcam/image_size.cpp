@@ -32,35 +32,78 @@ private:
 // the imaging component.
 enum class JpegSize { kFound, kNotJpeg, kDamaged };
 
-JpegSize JpegSizeOfFile(const std::wstring& path, uint32_t* width, uint32_t* height) {
-    const common::UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                    OPEN_EXISTING, 0, nullptr));
-    auto read = [&](unsigned char* bytes, DWORD count) {
+// Reads a file forward a few kilobytes at a time: a header of thousands of
+// small segments costs a handful of reads, not one per segment.
+class ForwardReader {
+public:
+    explicit ForwardReader(const std::wstring& path) noexcept
+        : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
+
+    bool Byte(unsigned char* byte) noexcept {
+        if (next_ == end_ && !Fill()) return false;
+        *byte = buffer_[next_++];
+        return true;
+    }
+
+    // Skips `count` bytes: what the buffer holds, then a seek past the rest.
+    bool Skip(uint32_t count) noexcept {
+        const uint32_t buffered = end_ - next_;
+        if (count <= buffered) {
+            next_ += count;
+            return true;
+        }
+        next_ = end_;
+        LARGE_INTEGER offset{};
+        offset.QuadPart = count - buffered;
+        return SetFilePointerEx(file_.Get(), offset, nullptr, FILE_CURRENT) != 0;
+    }
+
+private:
+    bool Fill() noexcept {
         DWORD got = 0;
-        return file && ReadFile(file.Get(), bytes, count, &got, nullptr) && got == count;
+        if (!file_ || !ReadFile(file_.Get(), buffer_, sizeof buffer_, &got, nullptr) || got == 0) return false;
+        next_ = 0;
+        end_ = got;
+        return true;
+    }
+
+    common::UniqueFileHandle file_;
+    unsigned char buffer_[4096];
+    uint32_t next_ = 0;
+    uint32_t end_ = 0;
+};
+
+JpegSize JpegSizeOfFile(const std::wstring& path, uint32_t* width, uint32_t* height) {
+    ForwardReader file(path);
+    auto word = [&](unsigned* value) {
+        unsigned char high = 0, low = 0;
+        if (!file.Byte(&high) || !file.Byte(&low)) return false;
+        *value = (high << 8) | low;
+        return true;
     };
-    unsigned char start[2];
-    if (!read(start, 2) || start[0] != 0xFF || start[1] != 0xD8) return JpegSize::kNotJpeg;
+    unsigned start = 0;
+    if (!word(&start) || start != 0xFFD8) return JpegSize::kNotJpeg;
     for (;;) {
-        unsigned char marker[4];
-        if (!read(marker, 4) || marker[0] != 0xFF) return JpegSize::kDamaged;
-        const unsigned length = (marker[2] << 8) | marker[3];
-        if (length < 2) return JpegSize::kDamaged;
+        unsigned char kind = 0;
+        if (!file.Byte(&kind) || kind != 0xFF) return JpegSize::kDamaged;
+        // Any number of 0xFF fill bytes may come before a marker's kind.
+        while (kind == 0xFF)
+            if (!file.Byte(&kind)) return JpegSize::kDamaged;
+        unsigned length = 0;
+        if (!word(&length) || length < 2) return JpegSize::kDamaged;
         // Start-of-frame markers C0 to CF, less C4 (Huffman tables), C8 and
         // CC (arithmetic coding): precision, height, width.
-        const unsigned char kind = marker[1];
         if (kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC) {
-            unsigned char frame[5];
-            if (length < 7 || !read(frame, 5)) return JpegSize::kDamaged;
-            *height = (frame[1] << 8) | frame[2];
-            *width = (frame[3] << 8) | frame[4];
-            return *width != 0 && *height != 0 ? JpegSize::kFound : JpegSize::kDamaged;
+            unsigned char precision = 0;
+            unsigned h = 0, w = 0;
+            if (length < 7 || !file.Byte(&precision) || !word(&h) || !word(&w)) return JpegSize::kDamaged;
+            *height = h;
+            *width = w;
+            return w != 0 && h != 0 ? JpegSize::kFound : JpegSize::kDamaged;
         }
         if (kind == 0xD9 || kind == 0xDA) return JpegSize::kDamaged;  // the image or its end before any frame header
-        LARGE_INTEGER skip{};
-        skip.QuadPart = length - 2;
-        if (!SetFilePointerEx(file.Get(), skip, nullptr, FILE_CURRENT)) return JpegSize::kDamaged;
+        if (!file.Skip(length - 2)) return JpegSize::kDamaged;
     }
 }
 

@@ -1,11 +1,18 @@
 // The host tool's text work on its own: the command-line scanner, index
-// lists, file-name patterns and progress lines.
+// lists, file-name patterns and progress lines; and the bounds it puts on
+// the camera library's blocks.
 #include <gtest/gtest.h>
+#include <objbase.h>
 
+#include <cstring>
+
+#include "camera_blocks.h"
 #include "index_list.h"
 #include "name_pattern.h"
 #include "option_scanner.h"
 #include "progress_line.h"
+#include "shown_names.h"
+#include "unique_owner.h"
 
 namespace {
 
@@ -238,5 +245,86 @@ TEST(FinalLineTest, SaysHowMuchHowFastAndHowItEnded) {
     EXPECT_EQ(RenderFinalLine("", "a.jpg", ProgressFigures{0, 100, 10}, "interrupted", 0),
               "a.jpg  0 bytes in 0.0 s, interrupted");
 }
+
+// ---- Camera blocks ------------------------------------------------------
+
+struct ThumbnailCase {
+    const char* name;
+    size_t blockSize;     // 0: not from the task allocator (a stack buffer of 64 bytes)
+    uint32_t headerSays;  // the length word after "BM"
+    size_t wanted;        // 0: refused
+    const char* why;      // part of the reason when refused
+};
+
+void PrintTo(const ThumbnailCase& c, std::ostream* os) { *os << c.name; }
+
+class ThumbnailLengthTest : public ::testing::TestWithParam<ThumbnailCase> {};
+
+TEST_P(ThumbnailLengthTest, IsBoundedByTheBlockAndTheHeader) {
+    const ThumbnailCase& c = GetParam();
+    unsigned char stack[64] = {};
+    common::UniqueTaskMem<unsigned char> task(
+        c.blockSize != 0 ? static_cast<unsigned char*>(CoTaskMemAlloc(c.blockSize)) : nullptr);
+    unsigned char* block = c.blockSize != 0 ? task.Get() : stack;
+    ASSERT_NE(block, nullptr);
+    const unsigned char header[6] = {'B',
+                                     'M',
+                                     static_cast<unsigned char>(c.headerSays),
+                                     static_cast<unsigned char>(c.headerSays >> 8),
+                                     static_cast<unsigned char>(c.headerSays >> 16),
+                                     static_cast<unsigned char>(c.headerSays >> 24)};
+    std::memcpy(block, header, std::min<size_t>(sizeof header, c.blockSize != 0 ? c.blockSize : sizeof stack));
+    std::string why;
+    EXPECT_EQ(ThumbnailLength(block, &why), c.wanted);
+    if (c.wanted == 0) {
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ThumbnailLengthTest,
+                         ::testing::Values(ThumbnailCase{"six_bytes_saying_64k", 6, 65536, 0,
+                                                         "says 65536 bytes, but the camera library handed over 6"},
+                                           ThumbnailCase{"header_one_past_block", 100, 101, 0, "handed over 100"},
+                                           ThumbnailCase{"header_fills_block", 100, 100, 100, ""},
+                                           ThumbnailCase{"header_within_block", 100, 60, 60, ""},
+                                           ThumbnailCase{"too_short_for_a_header", 4, 0, 0, "cannot be told"},
+                                           ThumbnailCase{"block_unknown_to_the_allocator", 0, 60, 60, ""}),
+                         [](const ::testing::TestParamInfo<ThumbnailCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(TaskBlockSizeTest, KnowsTaskBlocksOnly) {
+    common::UniqueTaskMem<char> block(static_cast<char*>(CoTaskMemAlloc(1234)));
+    EXPECT_EQ(TaskBlockSize(block.Get()), 1234u);
+    char stack[16];
+    EXPECT_EQ(TaskBlockSize(stack), kUnknownBlockSize);
+    EXPECT_EQ(TaskBlockSize(nullptr), kUnknownBlockSize);
+}
+
+// ---- Names as shown ---------------------------------------------------
+
+struct ShownCase {
+    const char* name;
+    std::string raw;
+    std::string shown;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
+
+class ShownNameTest : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownNameTest, SpellsOutControlsAndBackslashes) { EXPECT_EQ(ShownName(GetParam().raw), GetParam().shown); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShownNameTest,
+    ::testing::Values(ShownCase{"plain", "PICT0001.JPG", "PICT0001.JPG"},
+                      ShownCase{"terminal_title", "\x1B]0;owned\x07.jpg", "\\x1B]0;owned\\x07.jpg"},
+                      ShownCase{"clear_screen", "\x1B[2J.jpg", "\\x1B[2J.jpg"},
+                      ShownCase{"fake_line", "a\r    9  b.jpg\n", "a\\x0D    9  b.jpg\\x0A"},
+                      ShownCase{"tab_and_del", "a\tb\x7F", "a\\x09b\\x7F"},
+                      ShownCase{"c1_from_the_code_page", "a\xC2\x81\xC2\x9F.jpg", "a\\x81\\x9F.jpg"},
+                      ShownCase{"not_c1", "\xC2\xA0\xC3\x9C\xC2\xB9", "\xC2\xA0\xC3\x9C\xC2\xB9"},
+                      ShownCase{"backslash", "a\\x41.jpg", "a\\\\x41.jpg"}),
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -82,6 +82,8 @@ a drive that is not there|cannot write q:x\.jpg: the folder q: does not exist|ge
 no name at all|^tessaly-host: no file name is given|get 1 ""
 a folder with no name after it|cannot write $work.adir/: no file name is given|get 1 "$work/adir/"
 a device name|cannot write $work.nul\.jpg: the name is a device's|get 1 "$work/nul.jpg" --force
+a port with a superscript digit|cannot write $work.COM¹\.jpg: the name is a device's|get 1 "$work/COM¹.jpg"
+port 0|cannot write $work.lpt0\.x\.jpg: the name is a device's|get 1 "$work/lpt0.x.jpg"
 a dot at the end|cannot write $work.x\.: the name ends in a dot|get 1 "$work/x."
 a name too long|the name is too long \(a file name has at most 255|get 1 "$work/$(printf 'n%.0s' {1..256}).jpg"
 existing file kept|$work.afile exists; use --force to replace it|get 1 "$work/afile"
@@ -107,6 +109,21 @@ cmp -s "$work/cam/Über.jpg" "$work/日本 写真.jpg" && ok "names: byte-identi
 expect "names: pulled" 0 '3 of 3 pictures saved' -- --camera-dir "$work/cam" pull "$work/ünï"
 cmp -s "$work/cam/straße.bmp" "$work/ünï/straße.bmp" && cmp -s "$work/cam/Über.jpg" "$work/ünï/Über.jpg" \
   && ok "names: pulled byte-identical" || bad "names: pulled byte-identical" "$(ls "$work/ünï")"
+
+# Names a camera may give: reserved on Windows (saved under a safe name), or
+# with control characters (spelled out as \xHH on a terminal and in text,
+# kept in JSON). The folder camera serves a C1 control as the code page's
+# byte, as a camera's 8-bit name would hold it.
+mkdir -p "$work/odd"
+for name in 'COM¹.jpg' 'LPT0.jpg' 'lpt³.x.jpg' $'bell\xc2\x81\xc2\x8d2J.jpg'; do cp "$work/cam/Über.jpg" "$work/odd/$name"; done
+expect "names: reserved ones saved safe" 0 '4 of 4 pictures saved' -- --camera-dir "$work/odd" pull "$work/odd-pulled"
+[ "$(ls "$work/odd-pulled" | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s ' _COM¹.jpg _LPT0.jpg _lpt³.x.jpg $'bell\xc2\x81\xc2\x8d2J.jpg')" ] \
+  && ok "names: reserved ones under safe names" || bad "names: reserved ones under safe names" "$(ls "$work/odd-pulled")"
+expect "names: controls spelled out" 0 '^ +[0-9]  bell\\x81\\x8D2J\.jpg$' '!'$'\xc2\x81' -- --camera-dir "$work/odd" list
+expect "names: controls spelled out in pull" 0 'bell\\x81\\x8D2J\.jpg' '!'$'\xc2\x8d' -- --camera-dir "$work/odd" pull "$work/odd-pulled" --force
+tool --camera-dir "$work/odd" list --json
+python3 -c "import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); assert 'bell\x81\x8d2J.jpg' in [p['name'] for p in d['pictures']], d" \
+  "$work/stdout" && ok "names: controls kept in JSON" || bad "names: controls kept in JSON" "$out"
 
 # pull again and again: pictures and thumbnails are separate items.
 while IFS='|' read -r name want pattern args; do

@@ -7,10 +7,13 @@
 #include "simcam_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "module_imports.h"
 
 namespace {
 
@@ -301,6 +304,78 @@ TEST_F(FolderCameraTest, EmptyAndDamagedFilesDownloadWholeButHaveNoThumbnail) {
             EXPECT_TRUE(AnyMentions(messages, c.file, c.why)) << testing::PrintToString(messages);
         }
     }
+}
+
+// A JPEG's segments before its image, each marker with `fill` 0xFF fill
+// bytes before it (which the format allows), and the rest as it was.
+Bytes WithFillBytes(const Bytes& jpeg, size_t fill) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        out.insert(out.end(), fill, 0xFF);
+        const size_t length = jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA ? (jpeg[at + 2] << 8 | jpeg[at + 3]) + 2u : 0;
+        if (length == 0) break;
+        out.insert(out.end(), jpeg.begin() + static_cast<ptrdiff_t>(at),
+                   jpeg.begin() + static_cast<ptrdiff_t>(at + length));
+        at += length;
+    }
+    out.insert(out.end(), jpeg.begin() + static_cast<ptrdiff_t>(at), jpeg.end());
+    return out;
+}
+
+// A JPEG with `segments` comment segments of four bytes each before the rest.
+Bytes WithSmallSegments(const Bytes& jpeg, size_t segments) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    for (size_t i = 0; i < segments; ++i) out.insert(out.end(), {0xFF, 0xFE, 0x00, 0x02});
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+std::atomic<unsigned> g_fileReads{0};
+decltype(&ReadFile) g_readFile = nullptr;
+
+BOOL WINAPI CountedReadFile(HANDLE file, void* buffer, DWORD size, DWORD* read, OVERLAPPED* overlapped) {
+    ++g_fileReads;
+    return g_readFile(file, buffer, size, read, overlapped);
+}
+
+// The pixel size of a JPEG comes from its frame header, found past fill
+// bytes, with the header read a few kilobytes at a time: twenty thousand
+// four-byte segments (80 KB) take a few dozen reads of the file, not one
+// each.
+TEST_F(FolderCameraTest, AJpegFrameHeaderIsFoundPastFillBytesInFewReads) {
+    Block sample;
+    ASSERT_EQ(Read(List().at(0), DATA_IMAGE, &sample), 0);
+    const struct {
+        const wchar_t* file;
+        Bytes bytes;
+        unsigned mostReads;
+    } cases[] = {
+        {L"a-fill-one.jpg", WithFillBytes(sample.Copy(), 1), 16},
+        {L"b-fill-seven.jpg", WithFillBytes(sample.Copy(), 7), 16},
+        {L"c-small-segments.jpg", WithSmallSegments(sample.Copy(), 20000), 64},
+    };
+    for (const auto& c : cases) Write(c.file, c.bytes);
+    ASSERT_NE(cases[0].bytes, sample.Copy());
+    HMODULE library = GetModuleHandleW(L"DIGITACAM.dll");
+    ASSERT_NE(library, nullptr);
+    g_readFile = reinterpret_cast<decltype(&ReadFile)>(
+        PatchImport(library, "KERNEL32.dll", "ReadFile", reinterpret_cast<void*>(&CountedReadFile)));
+    ASSERT_NE(g_readFile, nullptr);
+    ASSERT_EQ(SimCam_LoadFolderW(root.c_str()), static_cast<int32_t>(std::size(cases)));
+    TakeMessages();
+    const std::vector<PictureHandle> handles = List();
+    ASSERT_EQ(handles.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(cases[i].file)));
+        g_fileReads = 0;
+        CameraPictureInfo info{};
+        ASSERT_EQ(GetPictureInfo(camera, handles[i], &info), 0);
+        EXPECT_EQ(info.attrWord1, 640u);
+        EXPECT_EQ(info.attrWord2, 480u);
+        EXPECT_LE(g_fileReads.load(), cases[i].mostReads);
+    }
+    PatchImport(library, "KERNEL32.dll", "ReadFile", reinterpret_cast<void*>(g_readFile));
 }
 
 // Only names, sizes and times are read when the folder is loaded: a file
