@@ -1,6 +1,7 @@
 #include "dialog/companion_launch.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tessaly {
 namespace {
@@ -45,45 +46,56 @@ const CompanionLaunchCalls& SystemCompanionLaunchCalls() noexcept {
     return calls;
 }
 
-UniqueTaskMem<char> CompanionFolder(const BYTE* bytes, DWORD size, DWORD type) noexcept {
-    if (bytes == nullptr || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+CompanionFolder FolderFromValue(const BYTE* bytes, DWORD size, DWORD type) noexcept {
+    using State = CompanionFolder::State;
+    CompanionFolder result;
+    if (bytes == nullptr || (type != REG_SZ && type != REG_EXPAND_SZ)) return result;
     // The registry hands back what was stored: the terminator may be missing.
     const char* text = reinterpret_cast<const char*>(bytes);
     const std::size_t length = strnlen(text, size);
-    if (length == 0) return {};
+    if (length == 0) return result;
     UniqueTaskMem<char> folder(AllocateRecords<char>(length + 1));
-    if (!folder) return {};
+    if (!folder) {
+        result.state = State::Unusable;
+        return result;
+    }
     std::memcpy(folder.Get(), text, length);
     folder.Get()[length] = '\0';
-    if (type == REG_SZ) return folder;
-
-    UniqueTaskMem<char> expanded = Expanded(folder.Get());
-    if (!expanded || expanded.Get()[0] == '\0') return {};
-    return expanded;
+    if (type == REG_EXPAND_SZ) {
+        folder = Expanded(folder.Get());
+        if (!folder) {
+            result.state = State::Unusable;
+            return result;
+        }
+        if (folder.Get()[0] == '\0') return result;
+    }
+    result.state = State::Folder;
+    result.folder = std::move(folder);
+    return result;
 }
 
-// A folder that is not configured and one that cannot be used (the key
-// object, the value, its copy, its expansion or the program's path could not
-// be had) are treated alike: "Lumora.exe" is asked for by name with no
-// working folder, and the shell looks for it as for any program started by
-// name.
 void LaunchCompanion(HWND owner, const CompanionLaunchCalls& calls) noexcept {
+    using State = CompanionFolder::State;
     const RegistryKeyPtr key = calls.openPlugInsKey();
-    UniqueTaskMem<char> folder;
-    if (key) {
-        DWORD size = 0;
-        DWORD type = REG_NONE;
-        const UniqueTaskMem<BYTE> value = key->QueryValue(kFolderValue, &size, &type);
-        folder = CompanionFolder(value.Get(), size, type);
+    if (!key) return;  // no memory for the key object
+    DWORD size = 0;
+    DWORD type = REG_NONE;
+    bool noMemory = false;
+    const UniqueTaskMem<BYTE> value = key->QueryValue(kFolderValue, &size, &type, &noMemory);
+    if (noMemory) return;
+    const CompanionFolder folder = FolderFromValue(value.Get(), size, type);
+    switch (folder.state) {
+        case State::NotConfigured:
+            calls.shellExecute(owner, "open", kCompanionProgram, nullptr, nullptr, SW_SHOW);
+            return;
+        case State::Unusable:
+            return;
+        case State::Folder:
+            break;
     }
-    UniqueTaskMem<char> program;
-    if (folder) program = JoinPath(folder.Get(), kCompanionProgram);
-
-    if (!program) {
-        calls.shellExecute(owner, "open", kCompanionProgram, nullptr, nullptr, SW_SHOW);
-        return;
-    }
-    calls.shellExecute(owner, "open", program.Get(), nullptr, folder.Get(), SW_SHOW);
+    const UniqueTaskMem<char> program = JoinPath(folder.folder.Get(), kCompanionProgram);
+    if (!program) return;
+    calls.shellExecute(owner, "open", program.Get(), nullptr, folder.folder.Get(), SW_SHOW);
 }
 
 }  // namespace tessaly

@@ -25,16 +25,31 @@ const CompanionLaunchCalls& SystemCompanionLaunchCalls() noexcept;
 // Asks the shell to start the companion program, owned by `owner`. With the
 // folder configured, the program in that folder is started by its full path
 // with the folder as working folder, so that no other "Lumora.exe" on the
-// search path takes its place; without it, or when it cannot be used for
-// want of memory, the shell looks for the program by name and the working
-// folder is left to it. A program that fails to start is not reported.
+// search path takes its place. Only when no folder is configured (the key or
+// the value absent or unreadable, a value that is not a string, or one that
+// expands to nothing) is the program asked for by name, the working folder
+// left to the shell. When memory runs out before the configured folder can
+// be used, nothing is started: asked for by name, the shell could start a
+// different "Lumora.exe". Neither that nor a program that fails to start is
+// reported.
 void LaunchCompanion(HWND owner, const CompanionLaunchCalls& calls = SystemCompanionLaunchCalls()) noexcept;
 
+// What a "PIFolder" value gives the launch.
+struct CompanionFolder {
+    enum class State {
+        Folder,         // `folder` holds it
+        NotConfigured,  // no string, or one that comes out empty
+        Unusable,       // a string, but memory ran out or it could not be expanded
+    };
+    State state = State::NotConfigured;
+    UniqueTaskMem<char> folder;
+};
+
 // The folder named by a "PIFolder" value of `type` holding `bytes`, as a
-// terminated string, or null when the value gives none. Only string values
-// count (REG_SZ, and REG_EXPAND_SZ with its environment references expanded);
-// the text ends at the first NUL or at the end of the bytes, whichever comes
-// first, and an empty text gives no folder.
-[[nodiscard]] UniqueTaskMem<char> CompanionFolder(const BYTE* bytes, DWORD size, DWORD type) noexcept;
+// terminated string. Only string values count (REG_SZ, and REG_EXPAND_SZ
+// with its environment references expanded); the text ends at the first NUL
+// or at the end of the bytes, whichever comes first, and an empty text gives
+// no folder.
+[[nodiscard]] CompanionFolder FolderFromValue(const BYTE* bytes, DWORD size, DWORD type) noexcept;
 
 }  // namespace tessaly

@@ -50,7 +50,8 @@ bool RegistryKey::QuerySize(HKEY key, const char* name, DWORD* count) const noex
     return calls_->queryValue(key, name, nullptr, &type, nullptr, count) == ERROR_SUCCESS;
 }
 
-UniqueTaskMem<BYTE> RegistryKey::QueryValue(const char* name, DWORD* size, DWORD* type) const noexcept {
+UniqueTaskMem<BYTE> RegistryKey::QueryValue(const char* name, DWORD* size, DWORD* type, bool* noMemory) const noexcept {
+    if (noMemory != nullptr) *noMemory = false;
     DWORD ownCount = 0;
     DWORD* count = size != nullptr ? size : &ownCount;
     *count = 0;
@@ -65,7 +66,10 @@ UniqueTaskMem<BYTE> RegistryKey::QueryValue(const char* name, DWORD* size, DWORD
     // more. A zero-byte value still yields a block, so "empty" and "absent"
     // stay apart.
     UniqueTaskMem<BYTE> bytes(static_cast<BYTE*>(AllocateZeroed(*count)));
-    if (!bytes) return {};
+    if (!bytes) {
+        if (noMemory != nullptr) *noMemory = true;
+        return {};
+    }
     DWORD valueType = REG_NONE;
     if (calls_->queryValue(source, name, nullptr, &valueType, bytes.Get(), count) != ERROR_SUCCESS) return {};
     if (type != nullptr) *type = valueType;

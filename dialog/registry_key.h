@@ -56,9 +56,11 @@ public:
     // buffer cannot be allocated. `size`, when given, receives the byte count
     // (after a failure, whatever the failed call left there); `type`, when
     // given, receives the value's type, and only when the bytes are returned.
+    // `noMemory`, when given, tells the two failures apart: true only when
+    // the value is there but its buffer could not be had.
     // A value of zero bytes gives a non-null empty block.
-    [[nodiscard]] UniqueTaskMem<BYTE> QueryValue(const char* name, DWORD* size = nullptr,
-                                                 DWORD* type = nullptr) const noexcept;
+    [[nodiscard]] UniqueTaskMem<BYTE> QueryValue(const char* name, DWORD* size = nullptr, DWORD* type = nullptr,
+                                                 bool* noMemory = nullptr) const noexcept;
 
     HKEY ReadKey() const noexcept { return primary_.Read(); }
     HKEY WriteKey() const noexcept { return primary_.Write(); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog/companion_launch.h"
@@ -19,11 +20,12 @@ namespace {
 
 using tessaly::CompanionFolder;
 using tessaly::CompanionLaunchCalls;
+using tessaly::FolderFromValue;
 using tessaly::LaunchCompanion;
 using tessaly::NewRegistryKey;
 using tessaly::RegistryKeyPtr;
 
-// ---- CompanionFolder ------------------------------------------------------------
+// ---- FolderFromValue ------------------------------------------------------------
 
 struct FolderCase {
     const char* what;
@@ -38,16 +40,19 @@ class CompanionFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(CompanionFolderTest, OnlyATerminatedNonEmptyStringComesOut) {
     SetEnvironmentVariableA("TESSALY_TEST_BASE", "C:\\Base");
+    SetEnvironmentVariableA("TESSALY_TEST_EMPTY", "");
     const FolderCase& c = GetParam();
     std::vector<BYTE> stored(c.bytes.begin(), c.bytes.end());
-    tessaly::UniqueTaskMem<char> folder = CompanionFolder(
-        stored.empty() ? reinterpret_cast<const BYTE*>("") : stored.data(), static_cast<DWORD>(stored.size()), c.type);
+    const CompanionFolder folder = FolderFromValue(stored.empty() ? reinterpret_cast<const BYTE*>("") : stored.data(),
+                                                   static_cast<DWORD>(stored.size()), c.type);
     if (!c.folder) {
-        EXPECT_FALSE(folder) << folder.Get();
+        EXPECT_EQ(folder.state, CompanionFolder::State::NotConfigured);
+        EXPECT_FALSE(folder.folder) << folder.folder.Get();
         return;
     }
-    ASSERT_TRUE(folder);
-    EXPECT_EQ(std::string(folder.Get()), *c.folder);
+    ASSERT_EQ(folder.state, CompanionFolder::State::Folder);
+    ASSERT_TRUE(folder.folder);
+    EXPECT_EQ(std::string(folder.folder.Get()), *c.folder);
 }
 
 using namespace std::string_literals;
@@ -62,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"ZeroBytes", REG_SZ, ""s, std::nullopt},
                       FolderCase{"Expanded", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%\\Bin\0"s, "C:\\Base\\Bin"},
                       FolderCase{"ExpandedUnterminated", REG_EXPAND_SZ, "%TESSALY_TEST_BASE%"s, "C:\\Base"},
+                      FolderCase{"ExpandsToNothing", REG_EXPAND_SZ, "%TESSALY_TEST_EMPTY%\0"s, std::nullopt},
                       FolderCase{"UnknownVariableStays", REG_EXPAND_SZ, "%TESSALY_NO_SUCH%\\X\0"s,
                                  "%TESSALY_NO_SUCH%\\X"},
                       FolderCase{"Binary", REG_BINARY, "C:\\Apps\0"s, std::nullopt},
@@ -70,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"NoType", REG_NONE, "C:\\Apps\0"s, std::nullopt}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.what); });
 
-TEST(CompanionFolder, NoBytesGiveNoFolder) { EXPECT_FALSE(CompanionFolder(nullptr, 0, REG_SZ)); }
+TEST(CompanionFolder, NoBytesGiveNoFolder) {
+    EXPECT_EQ(FolderFromValue(nullptr, 0, REG_SZ).state, CompanionFolder::State::NotConfigured);
+}
 
 // ---- LaunchCompanion ------------------------------------------------------------
 
@@ -208,34 +216,83 @@ TEST_F(LaunchCompanionTest, WithoutTheValueTheProgramIsAskedForByNameWithNoWorki
     EXPECT_EQ(r.show, SW_SHOW);
 }
 
-TEST_F(LaunchCompanionTest, NoMemoryForTheKeyGoesOnWithoutAFolder) {
+TEST_F(LaunchCompanionTest, NoMemoryForTheKeyStartsNothing) {
     StoreFolder("C:\\Wrenfield");
     g_launch.noMemoryForKey = true;
     LaunchCompanion(owner, kRecorded);
-    ASSERT_EQ(g_launch.requests.size(), 1u);
-    EXPECT_EQ(g_launch.requests[0].file, "Lumora.exe");
-    EXPECT_EQ(g_launch.requests[0].directory, std::nullopt);
+    EXPECT_TRUE(g_launch.requests.empty());
 }
 
-// The value, the folder's copy, the program's path: whichever cannot be had,
-// the folder goes unused and the program is asked for by name, as when no
-// folder is configured.
-TEST_F(LaunchCompanionTest, EveryAllocationFailureStartsTheProgramByNameAndLeavesNothingBehind) {
-    StoreFolder("C:\\Wrenfield");
-    for (std::size_t nth = 1; nth <= 3; ++nth) {
-        SCOPED_TRACE("failing allocation " + std::to_string(nth) + " after the key");
+// With a folder configured, memory that runs out before it can be used ends
+// the launch: asked for by name, the shell might find another "Lumora.exe".
+struct NoMemoryCase {
+    const char* what;
+    DWORD type;
+    std::size_t nth;  // the allocation that fails, counted from after the key object
+};
+
+void PrintTo(const NoMemoryCase& value, std::ostream* out) { *out << value.what; }
+
+class LaunchWithoutMemoryTest : public LaunchCompanionTest, public ::testing::WithParamInterface<NoMemoryCase> {};
+
+TEST_P(LaunchWithoutMemoryTest, StartsNothingAndLeavesNothingBehind) {
+    SetEnvironmentVariableA("TESSALY_TEST_BASE", "C:\\Wrenfield");
+    const std::string text = GetParam().type == REG_SZ ? "C:\\Wrenfield" : "%TESSALY_TEST_BASE%";
+    {
+        common::UniqueHKey key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.Receive(), nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key.Get(), "PIFolder", 0, GetParam().type, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>(text.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+    MallocSpy spy;
+    ASSERT_TRUE(spy.Registered());
+    g_launch.spy = &spy;
+    g_launch.failAfterKey = GetParam().nth;
+    LaunchCompanion(owner, kRecorded);
+    g_launch.spy = nullptr;
+    EXPECT_TRUE(spy.FailureHappened());
+    EXPECT_EQ(spy.LiveBlocks(), 0u);
+    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    EXPECT_TRUE(g_launch.requests.empty()) << g_launch.requests[0].file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocations, LaunchWithoutMemoryTest,
+                         ::testing::Values(NoMemoryCase{"Value", REG_SZ, 1}, NoMemoryCase{"ValueCopy", REG_SZ, 2},
+                                           NoMemoryCase{"ProgramPath", REG_SZ, 3},
+                                           NoMemoryCase{"ExpandableValue", REG_EXPAND_SZ, 1},
+                                           NoMemoryCase{"ExpandableValueCopy", REG_EXPAND_SZ, 2},
+                                           NoMemoryCase{"Expansion", REG_EXPAND_SZ, 3},
+                                           NoMemoryCase{"ExpandedProgramPath", REG_EXPAND_SZ, 4}),
+                         [](const ::testing::TestParamInfo<NoMemoryCase>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// The allocations above are all there are: one more in the table's count
+// would leave a step untested, so the launch after them must succeed.
+TEST_F(LaunchCompanionTest, EveryAllocationAfterTheKeyIsInTheTable) {
+    SetEnvironmentVariableA("TESSALY_TEST_BASE", "C:\\Wrenfield");
+    for (const auto& [type, count] : {std::pair<DWORD, std::size_t>{REG_SZ, 3}, {REG_EXPAND_SZ, 4}}) {
+        const std::string text = type == REG_SZ ? "C:\\Wrenfield" : "%TESSALY_TEST_BASE%";
+        common::UniqueHKey key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, g_launch.keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.Receive(), nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key.Get(), "PIFolder", 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>(text.size() + 1)),
+                  ERROR_SUCCESS);
         g_launch.requests.clear();
         MallocSpy spy;
         ASSERT_TRUE(spy.Registered());
         g_launch.spy = &spy;
-        g_launch.failAfterKey = nth;
+        g_launch.failAfterKey = count + 1;
         LaunchCompanion(owner, kRecorded);
-        EXPECT_TRUE(spy.FailureHappened());
-        EXPECT_EQ(spy.LiveBlocks(), 0u);
-        ASSERT_EQ(g_launch.requests.size(), 1u);
-        EXPECT_EQ(g_launch.requests[0].file, "Lumora.exe");
-        EXPECT_EQ(g_launch.requests[0].directory, std::nullopt);
         g_launch.spy = nullptr;
+        EXPECT_FALSE(spy.FailureHappened()) << "type " << type;
+        ASSERT_EQ(g_launch.requests.size(), 1u);
+        EXPECT_EQ(g_launch.requests[0].file, "C:\\Wrenfield\\Lumora.exe");
     }
 }
 

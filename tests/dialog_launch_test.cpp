@@ -69,6 +69,8 @@ protected:
         ASSERT_TRUE(CopyFileA(stub.c_str(), (home + "\\Lumora.exe").c_str(), FALSE)) << stub;
         ASSERT_TRUE(CopyFileA(stub.c_str(), (decoy + "\\Lumora.exe").c_str(), FALSE));
         DeleteFileA(record.c_str());
+        // A decoy beside the test program left by a run that was ended.
+        DeleteFileA(PluginUnderTest::BesideTestProgram("Lumora.exe").c_str());
         SetEnvironmentVariableA("TESSALY_LUMORA_RECORD", record.c_str());
 
         char cwd[MAX_PATH] = {};
@@ -240,17 +242,82 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderValue{"Number", REG_DWORD, FolderValue::Number, false}),
     [](const ::testing::TestParamInfo<FolderValue>& info) { return std::string(info.param.what); });
 
-TEST_F(CompanionLaunchTest, NoMemoryForTheKeyGoesOnAsIfNoFolderWereConfigured) {
-    StoreFolderText(home);
+// Each allocation of a press failed in turn, the folder configured and the
+// decoy where a program asked for by name is found: the decoy never starts.
+// Only the key path's copy, which the key keeps but does not use, may fail
+// without stopping the start from the folder.
+struct FailedAllocation {
+    const char* what;
+    DWORD type;
+    std::size_t nth;  // counted from the press: the key object is the first
+    bool startsFromTheFolder;
+};
+
+void PrintTo(const FailedAllocation& value, std::ostream* out) { *out << value.what; }
+
+class FailedAllocationTest : public CompanionLaunchTest, public ::testing::WithParamInterface<FailedAllocation> {
+protected:
+    // A second decoy beside the test program, the host here: the first place
+    // the shell looks for a program asked for by name. Only tests holding
+    // the dialog tests' lock start "Lumora.exe", so none of them meets it.
+    void SetUp() override {
+        CompanionLaunchTest::SetUp();
+        ASSERT_TRUE(CopyFileA((decoy + "\\Lumora.exe").c_str(), besideHost.c_str(), FALSE)) << besideHost;
+    }
+    void TearDown() override {
+        DeleteFileA(besideHost.c_str());
+        CompanionLaunchTest::TearDown();
+    }
+    const std::string besideHost = PluginUnderTest::BesideTestProgram("Lumora.exe");
+};
+
+TEST_P(FailedAllocationTest, NothingButTheConfiguredProgramIsEverStarted) {
+    const FailedAllocation& failure = GetParam();
+    SetEnvironmentVariableA("TESSALY_LUMORA_HOME", home.c_str());
+    StoreFolderText(failure.type == REG_SZ ? home : "%TESSALY_LUMORA_HOME%", failure.type);
     MallocSpy spy;
     ASSERT_TRUE(spy.Registered());
-    // The key object is the launch's first allocation.
-    ASSERT_TRUE(PressCameraSettings(1, [&] { spy.FailAllocation(1); }));
+    g_shellOwners.clear();
+    void* real =
+        PatchImport(plugin.Module(), "SHELL32.dll", "ShellExecuteA", reinterpret_cast<void*>(&RecordShellExecute));
+    ASSERT_NE(real, nullptr);
+    if (real != reinterpret_cast<void*>(&RecordShellExecute))
+        g_realShellExecute = reinterpret_cast<decltype(&ShellExecuteA)>(real);
+
+    HostWindow host(10, 20, 300, 200);
+    bool stayedOpen = false;
+    DialogRun run = RunDialog(plugin, host.Handle(), 0, [&](HWND dialog) {
+        spy.FailAllocation(failure.nth);
+        PressButton(dialog, 1000);
+        if (failure.startsFromTheFolder) WaitFor([&] { return !Starts().empty(); }, 20000);
+        stayedOpen = Settle(dialog);
+    });
+    SetEnvironmentVariableA("TESSALY_LUMORA_HOME", nullptr);
+    EXPECT_TRUE(stayedOpen) << "nothing started is as silent as a failed start";
+    EXPECT_EQ(run.status, DCP_OK);
     EXPECT_TRUE(spy.FailureHappened());
+    EXPECT_EQ(spy.LiveBlocks(), 0u);
     const std::vector<Start> starts = Starts();
-    ASSERT_EQ(starts.size(), 1u);
-    ExpectStartedFrom(starts[0], decoy);
+    if (failure.startsFromTheFolder) {
+        ASSERT_EQ(starts.size(), 1u);
+        ExpectStartedFrom(starts[0], home);
+    } else {
+        // The shell was never asked, so no start can still be on its way.
+        EXPECT_TRUE(g_shellOwners.empty());
+        EXPECT_TRUE(starts.empty()) << starts[0].program;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachInTurn, FailedAllocationTest,
+    ::testing::Values(FailedAllocation{"KeyObject", REG_SZ, 1, false}, FailedAllocation{"KeyPathCopy", REG_SZ, 2, true},
+                      FailedAllocation{"Value", REG_SZ, 3, false}, FailedAllocation{"ValueCopy", REG_SZ, 4, false},
+                      FailedAllocation{"ProgramPath", REG_SZ, 5, false},
+                      FailedAllocation{"ExpandableValue", REG_EXPAND_SZ, 3, false},
+                      FailedAllocation{"ExpandableValueCopy", REG_EXPAND_SZ, 4, false},
+                      FailedAllocation{"Expansion", REG_EXPAND_SZ, 5, false},
+                      FailedAllocation{"ExpandedProgramPath", REG_EXPAND_SZ, 6, false}),
+    [](const ::testing::TestParamInfo<FailedAllocation>& info) { return std::string(info.param.what); });
 
 TEST_F(CompanionLaunchTest, LaunchReleasesEverythingItAllocates) {
     StoreFolderText(home);
