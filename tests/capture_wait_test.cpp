@@ -123,6 +123,23 @@ TEST_F(CaptureBoundTest, AFlagLeftSetBeforeTheCaptureDoesNotEndItsWait) {
     EXPECT_FALSE(Logged("GetCapturedPictures("));
 }
 
+// The registration comes before the flag is cleared: a capture refused there
+// has started nothing, and the flag stays as it was.
+TEST_F(CaptureBoundTest, AFailedRegistrationLeavesASetFlagSet) {
+    NotifyCaptured();
+    SimCam_FailCall(kOrdinalRegisterNotification, 1, -1014);
+    DCP_FileInfo* const untouched = reinterpret_cast<DCP_FileInfo*>(0x5A5A5A5A);
+    DCP_CaptureResult result = {0, 77, untouched};
+    SimCam_ClearLog();
+    EXPECT_EQ(tessaly::TakePicture(tessaly::CameraConnection::FromHandle(connection), &result, kShortLimitMs),
+              DCP_ERROR);
+    EXPECT_EQ(result.index, 77);
+    EXPECT_EQ(result.record, untouched);
+    EXPECT_FALSE(Logged("StartCapture("));
+    EXPECT_TRUE(tessaly::CaptureDone());
+    tessaly::ClearCaptureDone();
+}
+
 TEST_F(CaptureBoundTest, AFailedStartLeavesTheFlagCleared) {
     NotifyCaptured();
     SimCam_FailCall(kOrdinalStartCapture, 1, -1014);
