@@ -111,6 +111,10 @@ struct ComPolicy {
 
 template <typename T>
 using UniqueTaskMem = UniqueOwner<TaskMemPolicy<T>>;
+// A block from the local heap that a system call allocated (FormatMessage's,
+// CommandLineToArgvW's).
+template <typename T>
+using UniqueLocalMem = UniqueOwner<NullIsInvalid<T*, &LocalFree>>;
 // A kernel handle whose "nothing" is null (CreateThread's, CreateEvent's).
 using UniqueHandle = UniqueOwner<NullIsInvalid<HANDLE, &CloseHandle>>;
 using UniqueFileHandle = UniqueOwner<InvalidHandleValueIsInvalid<&CloseHandle>>;

@@ -42,7 +42,7 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
             allTaken = false;
             break;
         }
-        taken.push_back(PictureRef{result.index, Utf8FromAnsi(record->name)});
+        taken.push_back(PictureRef{result.index, common::Utf8FromAnsi(record->name)});
         if (!IsQuiet()) {
             Out("Took picture %ld:\n", static_cast<long>(result.index));
             PrintPictureRecord(*record.Get());

@@ -27,7 +27,7 @@ int RunDelete(const PluginModule& module, const CommandLine& line) {
     bool allDeleted = true;
     for (size_t i = 0; i < indices.size() && !Interrupted(); ++i) {
         const int index = indices[i];
-        const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
+        const std::string name = common::Utf8FromAnsi(listing->entries[index - 1].name);
         const DCP_Status status = module->DeleteFile(session.Handle(), index);
         if (status != DCP_OK) {
             Err("tessaly-host: cannot delete picture %d (%s): %s\n", index, ShownName(name).c_str(),

@@ -41,7 +41,7 @@ void WatchDialog() {
         GetWindowTextW(dialog, caption, sizeof caption / sizeof caption[0]);
         RECT r = {};
         GetWindowRect(dialog, &r);
-        Out("Dialog \"%s\" shown at (%ld, %ld), %ld x %ld.\n", Utf8FromWide(caption).c_str(), r.left, r.top,
+        Out("Dialog \"%s\" shown at (%ld, %ld), %ld x %ld.\n", common::Utf8FromWide(caption).c_str(), r.left, r.top,
             r.right - r.left, r.bottom - r.top);
         FlushOut();
         g_watch.shown = true;

@@ -11,6 +11,6 @@ int RunError(const PluginModule& module, const CommandLine& line) {
     if (!ParseInt32(args[0], &code)) return UsageError("'" + args[0] + "' is not a status code (a whole number)");
     char text[256] = {};
     module->GetError(code, text, sizeof text);
-    Out("%d: %s\n", code, Utf8FromAnsi(text).c_str());
+    Out("%d: %s\n", code, common::Utf8FromAnsi(text).c_str());
     return kExitOk;
 }

@@ -30,7 +30,8 @@ int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ran
         return kExitFailed;
     }
     std::vector<PictureRef> pictures;
-    for (int index : indices) pictures.push_back(PictureRef{index, Utf8FromAnsi(listing->entries[index - 1].name)});
+    for (int index : indices)
+        pictures.push_back(PictureRef{index, common::Utf8FromAnsi(listing->entries[index - 1].name)});
     SaveOptions options;
     options.force = force;
     options.namePattern = pattern;
@@ -74,7 +75,7 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
     Listing listing;
     if (const int opened = OpenListing(session, &listing, index); opened != kExitOk) return opened;
 
-    const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
+    const std::string name = common::Utf8FromAnsi(listing->entries[index - 1].name);
     PictureRecord record = RecordOwner(module);
     DCP_Status thumbnailStatus = DCP_OK;
     std::string what;

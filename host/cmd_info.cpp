@@ -29,12 +29,12 @@ Json DescriptorJson(const DCP_PlugInInfo* info) {
         const DCP_ModelInfo& model = info->models[0];
         models.push_back(
             {{"id", model.modelId},
-             {"name", Utf8FromAnsi(std::string(model.name, strnlen(model.name, sizeof model.name)).c_str())},
+             {"name", common::Utf8FromAnsi(std::string(model.name, strnlen(model.name, sizeof model.name)).c_str())},
              {"flags", model.modelFlags},
              {"reserved", model.reserved}});
     }
     return {{"level", info->level},
-            {"name", Utf8FromAnsi(std::string(info->name, strnlen(info->name, sizeof info->name)).c_str())},
+            {"name", common::Utf8FromAnsi(std::string(info->name, strnlen(info->name, sizeof info->name)).c_str())},
             {"options", info->options},
             {"modelCount", info->modelCount},
             {"models", models}};

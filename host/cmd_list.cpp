@@ -42,7 +42,7 @@ int RunList(const PluginModule& module, const CommandLine& line) {
     if (!json && listing->count == 0) Out("The camera holds no pictures.\n");
     for (int32_t i = 0; i < listing->count && !Interrupted(); ++i) {
         const int index = listing->indices[i];
-        const std::string name = Utf8FromAnsi(listing->entries[i].name);
+        const std::string name = common::Utf8FromAnsi(listing->entries[i].name);
         Json picture = {{"index", index}, {"name", name}};
         std::string columns;
         if (detailed) {

@@ -35,7 +35,7 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
     const DCP_Status status =
         ReadPictureRecord(session, index, !thumbnailFile.empty(), &record, &thumbnailStatus, &what);
     if (Interrupted()) return kExitInterrupted;
-    const std::string name = Utf8FromAnsi(listing->entries[index - 1].name);
+    const std::string name = common::Utf8FromAnsi(listing->entries[index - 1].name);
     if (!json) Out("Picture %d: %s\n", index, ShownName(name).c_str());
     if (status != DCP_OK) {
         session.Report(what.c_str(), status);

@@ -23,7 +23,7 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
     std::vector<PictureRef> pictures;
     for (int32_t i = 0; i < listing->count; ++i)
-        pictures.push_back(PictureRef{listing->indices[i], Utf8FromAnsi(listing->entries[i].name)});
+        pictures.push_back(PictureRef{listing->indices[i], common::Utf8FromAnsi(listing->entries[i].name)});
 
     const SaveReport report = SaveIntoFolder(session, pictures, folder, options);
     if (line.Has("--json"))

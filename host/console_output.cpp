@@ -48,7 +48,7 @@ struct Stream {
         if (console) {
             // A character cut in two by a flush in mid-line waits for its rest.
             const size_t whole = WholeCharacters(pending);
-            const std::wstring wide = WideFromUtf8(pending.substr(0, whole));
+            const std::wstring wide = common::WideFromUtf8(pending.substr(0, whole));
             pending.erase(0, whole);
             size_t done = 0;
             while (done < wide.size()) {

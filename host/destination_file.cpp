@@ -30,7 +30,7 @@ bool RemoveLeftover(const std::wstring& name) {
 }  // namespace
 
 bool PathExists(const std::string& path) {
-    return GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(common::WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 DestinationFile::~DestinationFile() { Discard(); }
@@ -53,7 +53,7 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
         *why = path_.empty() ? fault : "cannot write " + path_ + ": " + fault;
         return Outcome::kFailed;
     }
-    const std::wstring wide = WideFromUtf8(path_);
+    const std::wstring wide = common::WideFromUtf8(path_);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -133,7 +133,7 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
     }
     // Renamed while still open, so that no other run ever sees it closed
     // under its temporary name (and takes it for a leftover).
-    const std::wstring wide = WideFromUtf8(path_);
+    const std::wstring wide = common::WideFromUtf8(path_);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(temporary_.c_str(), wide.c_str(), flags)) {
         const DWORD code = GetLastError();

@@ -70,7 +70,7 @@ void CountFailure(const std::string& label, const std::string& why, bool picture
 // The size the file system holds for `path`, or -1.
 long long SizeOnDisk(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (!GetFileAttributesExW(common::WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return -1;
     return static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
@@ -88,7 +88,7 @@ bool MakeFolder(const std::string& folder) {
             folder.empty() ? "no folder is given; name one" : fault.c_str());
         return false;
     }
-    const std::wstring wide = WideFromUtf8(folder);
+    const std::wstring wide = common::WideFromUtf8(folder);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;

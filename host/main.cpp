@@ -10,6 +10,7 @@
 #include "interruption.h"
 #include "module_search.h"
 #include "output_level.h"
+#include "command_line_arguments.h"
 #include "text_encoding.h"
 #include "simulated_camera.h"
 
@@ -139,7 +140,7 @@ void PrintCommandHelp(const CommandSyntax& syntax) {
 std::string DefaultModulePath() {
     wchar_t path[MAX_PATH * 4] = {};
     const DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
-    const std::string self = Utf8FromWide(path, static_cast<int>(length));
+    const std::string self = common::Utf8FromWide(path, static_cast<int>(length));
     std::string::size_type slash = self.find_last_of("\\/");
     return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "Tessaly.tpx";
 }
@@ -191,7 +192,7 @@ int Run(const std::vector<std::string>& argv) {
     } else {
         UseCameraSoftwareFolder();
     }
-    PluginModule module(WideFromUtf8(modulePath.empty() ? DefaultModulePath() : modulePath));
+    PluginModule module(common::WideFromUtf8(modulePath.empty() ? DefaultModulePath() : modulePath));
     if (!module.Loaded()) {
         Err("tessaly-host: %s\n", module.Failure().c_str());
         return kExitFailed;

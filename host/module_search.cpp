@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "system_errors.h"
+#include "system_error_text.h"
 #include "text_encoding.h"
 #include "unique_owner.h"
 
@@ -102,7 +102,7 @@ std::wstring Locate(const std::wstring& name, const std::wstring& moduleFolder) 
         const DWORD length = GetModuleFileNameW(loaded, path, sizeof path / sizeof path[0]);
         return std::wstring(path, length);
     }
-    std::vector<std::wstring> folders = {moduleFolder, WideFromUtf8(g_searchFolder)};
+    std::vector<std::wstring> folders = {moduleFolder, common::WideFromUtf8(g_searchFolder)};
     wchar_t system[MAX_PATH] = {};
     if (GetSystemDirectoryW(system, MAX_PATH)) folders.push_back(system);
     if (GetWindowsDirectoryW(system, MAX_PATH)) folders.push_back(system);
@@ -120,7 +120,7 @@ std::wstring Locate(const std::wstring& name, const std::wstring& moduleFolder) 
 // of modules that lead to it ("DIGITACAM.dll needs X.dll").
 bool FindMissing(const std::wstring& path, std::set<std::wstring>* seen, std::vector<std::string>* chain) {
     for (const std::string& imported : ImportedNames(path)) {
-        const std::wstring name = WideFromUtf8(imported);
+        const std::wstring name = common::WideFromUtf8(imported);
         std::wstring key = name;
         if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
         if (!seen->insert(key).second) continue;
@@ -138,7 +138,7 @@ bool FindMissing(const std::wstring& path, std::set<std::wstring>* seen, std::ve
 }
 
 std::string SearchedPlaces(const std::wstring& moduleFolder) {
-    std::string places = "beside it in " + Utf8FromWide(moduleFolder.c_str());
+    std::string places = "beside it in " + common::Utf8FromWide(moduleFolder.c_str());
     if (!g_searchFolder.empty()) places += ", in " + g_searchFolder + " (" + g_searchFolderSource + ")";
     return places + " or in the system folders";
 }
@@ -146,19 +146,19 @@ std::string SearchedPlaces(const std::wstring& moduleFolder) {
 }  // namespace
 
 bool UseLibraryFolder(const std::string& folder, std::string* why) {
-    const std::wstring full = FullPath(WideFromUtf8(folder));
+    const std::wstring full = FullPath(common::WideFromUtf8(folder));
     const std::wstring library = full + L"\\" + kCameraLibraryName;
-    g_searchFolder = Utf8FromWide(full.c_str());
+    g_searchFolder = common::Utf8FromWide(full.c_str());
     g_searchFolderSource = "--library-dir";
     if (!IsFile(library)) {
-        *why = "--library-dir " + folder + ": there is no " + Utf8FromWide(kCameraLibraryName) + " in " +
+        *why = "--library-dir " + folder + ": there is no " + common::Utf8FromWide(kCameraLibraryName) + " in " +
                g_searchFolder + "; name the folder that holds the camera library";
         return false;
     }
     SetDllDirectoryW(full.c_str());
     // Held for the life of the process: the plug-in, loaded next, binds to it.
     if (LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) == nullptr) {
-        *why = LoadFailureText(Utf8FromWide(library.c_str()), GetLastError());
+        *why = LoadFailureText(common::Utf8FromWide(library.c_str()), GetLastError());
         return false;
     }
     return true;
@@ -186,20 +186,20 @@ void UseCameraSoftwareFolder() {
     if (folder.empty()) return;
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        g_searchFolder = Utf8FromWide(folder.c_str());
+        g_searchFolder = common::Utf8FromWide(folder.c_str());
         g_searchFolderSource = "the camera software's folder from PIFolder, which is not there";
         return;
     }
     // Also takes the current folder out of the search, which a host should
     // never have loaded a camera library from anyway.
     if (!SetDllDirectoryW(folder.c_str())) return;
-    g_searchFolder = Utf8FromWide(folder.c_str());
+    g_searchFolder = common::Utf8FromWide(folder.c_str());
     g_searchFolderSource = "the camera software's folder, from PIFolder";
 }
 
 std::string LoadFailureText(const std::string& path, DWORD code) {
-    const std::wstring wide = FullPath(WideFromUtf8(path));
-    const std::string shown = Utf8FromWide(wide.c_str());
+    const std::wstring wide = FullPath(common::WideFromUtf8(path));
+    const std::string shown = common::Utf8FromWide(wide.c_str());
     if (!IsFile(wide)) {
         return "cannot load " + shown +
                ": there is no such file; build it first (scripts/build.sh), or name it "
@@ -211,16 +211,16 @@ std::string LoadFailureText(const std::string& path, DWORD code) {
         std::string needs;
         for (size_t i = 0; i < chain.size(); ++i) needs += (i == 0 ? " needs " : ", which needs ") + chain[i];
         const std::string missing = chain.back();
-        if (lstrcmpiW(WideFromUtf8(missing).c_str(), kCameraLibraryName) == 0) {
+        if (lstrcmpiW(common::WideFromUtf8(missing).c_str(), kCameraLibraryName) == 0) {
             return "cannot load " + shown + ": it" + needs + ", the camera library, which is not " +
                    SearchedPlaces(FolderOf(wide)) + "; install the camera's software, or name the folder that holds " +
                    missing + " with --library-dir DIR";
         }
         return "cannot load " + shown + ": it" + needs + ", which is not " + SearchedPlaces(FolderOf(wide)) + "; put " +
-               missing + " beside " + Utf8FromWide(FileNameOf(wide).c_str()) +
+               missing + " beside " + common::Utf8FromWide(FileNameOf(wide).c_str()) +
                " or name its folder with --library-dir DIR";
     }
-    return "cannot load " + shown + ": " + SystemErrorText(code);
+    return "cannot load " + shown + ": " + common::SystemErrorText(code);
 }
 
 bool LoadedCameraLibrary(std::string* path, std::string* version) {
@@ -228,7 +228,7 @@ bool LoadedCameraLibrary(std::string* path, std::string* version) {
     if (library == nullptr) return false;
     wchar_t file[MAX_PATH * 4] = {};
     const DWORD length = GetModuleFileNameW(library, file, sizeof file / sizeof file[0]);
-    *path = Utf8FromWide(file, static_cast<int>(length));
+    *path = common::Utf8FromWide(file, static_cast<int>(length));
     version->clear();
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(file, &ignored);
@@ -262,7 +262,7 @@ bool LoadedCameraLibrary(std::string* path, std::string* version) {
             UINT textLength = 0;
             if (VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&text), &textLength) &&
                 text != nullptr && textLength > 1)
-                *version += (version->empty() ? "" : ", ") + Utf8FromWide(text);
+                *version += (version->empty() ? "" : ", ") + common::Utf8FromWide(text);
         }
     }
     if (version->empty()) *version = "a version record with no version";

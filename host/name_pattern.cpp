@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text_encoding.h"
+
 namespace {
 
 std::string Stem(const std::string& name) {
@@ -95,12 +97,8 @@ std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& pi
 
 // Windows compares file names without regard to case, in every script.
 static std::wstring CaseKey(const std::string& utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring key(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &key[0], length);
-        CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
-    }
+    std::wstring key = common::WideFromUtf8(utf8);
+    if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     return key;
 }
 

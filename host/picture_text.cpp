@@ -20,7 +20,7 @@ std::string FormatTime(const FILETIME& time) {
 }
 
 void PrintPictureRecord(const DCP_FileInfo& record) {
-    if (record.name != nullptr) Out("  name        %s\n", ShownName(Utf8FromAnsi(record.name)).c_str());
+    if (record.name != nullptr) Out("  name        %s\n", ShownName(common::Utf8FromAnsi(record.name)).c_str());
     Out("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
     Out("  time        %s\n", FormatTime(record.time).c_str());
     Out("  attributes  %s\n", DescribeAttributes(record).c_str());

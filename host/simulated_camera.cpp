@@ -26,7 +26,7 @@ bool SimulatorSetUp() {
     if (length <= 0) return true;
     std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1);
     setupError(text.data(), static_cast<int32_t>(text.size()));
-    Err("tessaly-host: %s\n", Utf8FromWide(text.data()).c_str());
+    Err("tessaly-host: %s\n", common::Utf8FromWide(text.data()).c_str());
     return false;
 }
 
@@ -41,7 +41,7 @@ void PrintSimulatorMessages(const char* prefix) {
             text.resize(static_cast<std::size_t>(length) + 1);
             continue;
         }
-        Err("%s%s\n", prefix, Utf8FromWide(text.data(), length).c_str());
+        Err("%s%s\n", prefix, common::Utf8FromWide(text.data(), length).c_str());
     }
 }
 
@@ -52,7 +52,7 @@ bool LoadSimulatedCamera(const std::string& folder) {
             "in use is another one\n");
         return false;
     }
-    const int32_t loaded = loadFolder(WideFromUtf8(folder).c_str());
+    const int32_t loaded = loadFolder(common::WideFromUtf8(folder).c_str());
     PrintSimulatorMessages(loaded < 0 ? "tessaly-host: " : "tessaly-host: note: ");
     if (loaded < 0) return false;
     if (loaded == 0)

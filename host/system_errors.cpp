@@ -1,6 +1,6 @@
 #include "system_errors.h"
 
-#include "text_encoding.h"
+#include "system_error_text.h"
 
 namespace {
 std::string FolderOf(const std::string& path) {
@@ -10,17 +10,6 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash == 0 ? 1 : slash);
 }
 }  // namespace
-
-std::string SystemErrorText(DWORD code) {
-    wchar_t text[512] = {};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, sizeof text / sizeof text[0], nullptr);
-    std::string message = Utf8FromWide(text, static_cast<int>(length));
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    const std::string number = "Windows error " + std::to_string(code);
-    return message.empty() ? number : message + " (" + number + ")";
-}
 
 std::string FileErrorCause(DWORD code, const std::string& path) {
     switch (code) {
@@ -48,6 +37,6 @@ std::string FileErrorCause(DWORD code, const std::string& path) {
         case ERROR_NOT_READY:
             return "the drive is not ready";
         default:
-            return SystemErrorText(code);
+            return common::SystemErrorText(code);
     }
 }

@@ -1,6 +1,6 @@
 // Windows error codes as the tool says them: its own words for the causes a
 // user meets most (Wine's system texts are terse, e.g. "Disk full."), the
-// system's text with the code for the rest.
+// system's text with the code for the rest (system_error_text.h).
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,3 @@
 
 // The cause of a failed operation on `path` (UTF-8), e.g. "the disk is full".
 std::string FileErrorCause(DWORD code, const std::string& path);
-
-// The system's own text for a code, with the number.
-std::string SystemErrorText(DWORD code);

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "system_error_text.h"
+#include "text_encoding.h"
+
 namespace {
 
 template <typename Fn>
@@ -10,27 +13,6 @@ void Bind(HMODULE module, const char* name, Fn* slot, std::string* missing) {
     if (*slot != nullptr) return;
     if (!missing->empty()) *missing += ", ";
     *missing += name;
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], length, nullptr, nullptr);
-    return out;
-}
-
-std::string WindowsReason(DWORD code) {
-    char text[512] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
-                   nullptr);
-    std::string reason = text;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
-    const std::string number = "Windows error " + std::to_string(code);
-    return reason.empty() ? number : reason + " (" + number + ")";
 }
 
 }  // namespace
@@ -43,7 +25,7 @@ bool LoadDcpModule(const std::wstring& path, common::UniqueModule* module, DcpEx
     common::UniqueModule loaded(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!loaded) {
         const DWORD code = GetLastError();
-        *why = "cannot load " + Utf8(path) + ": " + WindowsReason(code);
+        *why = "cannot load " + common::Utf8FromWide(path) + ": " + common::SystemErrorText(code);
         SetLastError(code);
         return false;
     }
@@ -64,7 +46,7 @@ bool LoadDcpModule(const std::wstring& path, common::UniqueModule* module, DcpEx
     Bind(loaded.Get(), "DCP_TakePicture", &bound.TakePicture, &missing);
     if (!missing.empty()) {
         loaded.Reset();
-        *why = Utf8(path) + " is not a Tessaly plug-in: it lacks " + missing;
+        *why = common::Utf8FromWide(path) + " is not a Tessaly plug-in: it lacks " + missing;
         SetLastError(ERROR_SUCCESS);
         return false;
     }

@@ -14,12 +14,12 @@ bool FolderFileReader::Open(const FolderFile& file, uint32_t expected, std::wstr
     handle_.Reset(CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!handle_) {
-        *problem = L"cannot open " + file.shown + L": " + SystemErrorText(GetLastError());
+        *problem = L"cannot open " + file.shown + L": " + common::WideSystemErrorText(GetLastError());
         return false;
     }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_.Get(), &size)) {
-        *problem = L"cannot read " + file.shown + L": " + SystemErrorText(GetLastError());
+        *problem = L"cannot read " + file.shown + L": " + common::WideSystemErrorText(GetLastError());
         return false;
     }
     if (size.QuadPart != static_cast<LONGLONG>(expected)) {
@@ -35,7 +35,7 @@ bool FolderFileReader::Read(uint32_t count, uint8_t* destination, std::wstring* 
         const DWORD want = std::min<uint32_t>(count, 1u << 24);
         DWORD read = 0;
         if (!ReadFile(handle_.Get(), destination, want, &read, nullptr)) {
-            *problem = L"cannot read " + file_->shown + L": " + SystemErrorText(GetLastError());
+            *problem = L"cannot read " + file_->shown + L": " + common::WideSystemErrorText(GetLastError());
             return false;
         }
         if (read == 0) {

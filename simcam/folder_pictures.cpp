@@ -11,6 +11,7 @@
 #include "picture_info.h"
 #include "served_names.h"
 #include "system_error_text.h"
+#include "text_encoding.h"
 
 namespace simcam {
 
@@ -138,7 +139,7 @@ public:
             DWORD innerError = 0;
             if (!Walk(inner, openedInner, depth + 1, &innerError)) {
                 Note(L"the folder " + under + name + L" is left out: it cannot be read: " +
-                     SystemErrorText(innerError));
+                     common::WideSystemErrorText(innerError));
             }
         }
         return true;
@@ -179,15 +180,16 @@ bool ScanFolder(const wchar_t* folder, std::vector<Picture>* pictures, std::vect
     const std::wstring named = folder;
     std::wstring root;
     if (!LongFormOf(folder, &root)) {
-        messages->push_back(L"cannot read the folder " + named + L": " + SystemErrorText(GetLastError()));
+        messages->push_back(L"cannot read the folder " + named + L": " + common::WideSystemErrorText(GetLastError()));
         return false;
     }
     const DWORD attributes = GetFileAttributesW(root.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         messages->push_back(L"cannot read the folder " + named + L": " +
-                            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? L"there is no such folder"
-                                                                                            : SystemErrorText(error)));
+                            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                                 ? L"there is no such folder"
+                                 : common::WideSystemErrorText(error)));
         return false;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -200,7 +202,7 @@ bool ScanFolder(const wchar_t* folder, std::vector<Picture>* pictures, std::vect
     walk.FirstVisit(L"");
     DWORD error = 0;
     if (!walk.Walk(L"", L"", 0, &error)) {
-        messages->push_back(L"cannot read the folder " + named + L": " + SystemErrorText(error));
+        messages->push_back(L"cannot read the folder " + named + L": " + common::WideSystemErrorText(error));
         return false;
     }
 
@@ -225,12 +227,7 @@ bool ScanFolder(const wchar_t* folder, std::vector<Picture>* pictures, std::vect
                 why += std::wstring(why.empty() ? L"" : L", and ") + L"a camera's name has at most 51 characters";
             if (served[i].numbered)
                 why += std::wstring(why.empty() ? L"" : L", and ") + L"another picture has that name";
-            std::wstring shownName(served[i].name.size() + 1, L'\0');
-            const int length =
-                MultiByteToWideChar(CP_ACP, 0, served[i].name.data(), static_cast<int>(served[i].name.size()),
-                                    &shownName[0], static_cast<int>(shownName.size()));
-            shownName.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-            messages->push_back(file.shown + L" is served as " + shownName + L": " + why);
+            messages->push_back(file.shown + L" is served as " + common::WideFromAnsi(served[i].name) + L": " + why);
         }
     }
     return true;

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "text_encoding.h"
+
 namespace simcam {
 
 namespace {
@@ -17,25 +19,8 @@ namespace {
 // of \ / : * ? " < > |.
 class CodePage {
 public:
-    std::string Encode(const std::wstring& text) const {
-        if (text.empty()) return {};
-        const int bytes =
-            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-        std::string encoded(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-        if (bytes > 0) {
-            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &encoded[0], bytes, nullptr,
-                                nullptr);
-        }
-        return encoded;
-    }
-
-    std::wstring Decode(const std::string& text) const {
-        if (text.empty()) return {};
-        const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        std::wstring decoded(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
-        if (units > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &decoded[0], units);
-        return decoded;
-    }
+    std::string Encode(const std::wstring& text) const { return common::AnsiFromWide(text); }
+    std::wstring Decode(const std::string& text) const { return common::WideFromAnsi(text); }
 
     bool Holds(const std::wstring& text) const {
         for (const wchar_t c : text)

@@ -22,6 +22,7 @@
 #include "sample_clock.h"
 #include "sample_images.h"
 #include "task_block.h"
+#include "text_encoding.h"
 #include "thumbnail.h"
 
 namespace simcam {
@@ -201,11 +202,7 @@ PictureBytes Simulator::PrepareFolderPicture(PictureHandle picture, bool withThu
 
 std::wstring Simulator::ShownNameOf(const Picture& picture) {
     if (picture.file) return picture.file->shown;
-    std::wstring shown(picture.name.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, picture.name.data(), static_cast<int>(picture.name.size()),
-                                           &shown[0], static_cast<int>(shown.size()));
-    shown.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return L"picture " + shown;
+    return L"picture " + common::WideFromAnsi(picture.name);
 }
 
 int32_t Simulator::PictureCount() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "module_imports.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -45,14 +46,6 @@ Bytes Numbered(unsigned number) {
     return Bytes(text.begin(), text.end());
 }
 
-std::wstring Widen(const std::string& ansi) {
-    std::wstring wide(ansi.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0],
-                                           static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    return wide;
-}
-
 std::vector<std::wstring> TakeMessages() {
     std::vector<std::wstring> messages;
     wchar_t text[2048];
@@ -80,7 +73,7 @@ protected:
         wchar_t temp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
         root = std::wstring(temp) + L"folder_camera_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-               Widen(::testing::UnitTest::GetInstance()->current_test_info()->name());
+               common::WideFromAnsi(::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr)) << GetLastError();
     }
     void TearDown() override {
@@ -240,9 +233,9 @@ TEST_F(FolderCameraTest, LongNamesAreCutToFitKeepingTheirExtensionAndStayUnique)
         ASSERT_LT(file, fileNames.size());
         const std::wstring& original = fileNames[file];
         const std::wstring extension = original.substr(original.rfind(L'.'));
-        EXPECT_EQ(Widen(name.substr(name.rfind('.'))), extension);
+        EXPECT_EQ(common::WideFromAnsi(name.substr(name.rfind('.'))), extension);
         const bool fits = original.size() <= 51 && original.find(L'\x3b1') == std::wstring::npos;
-        EXPECT_EQ(Widen(name) == original, fits);
+        EXPECT_EQ(common::WideFromAnsi(name) == original, fits);
         EXPECT_EQ(AnyMentions(messages, original, L"served as"), !fits);
     }
 }
