@@ -5,17 +5,21 @@
 // binds them can take the pointer types from here, as
 // decltype(&SimCam_LoadFolderW), without linking the simulator.
 //
-// The simulator serves one camera. After loading, and after SimCam_Reset, it
-// is the default sample camera: found, a few sample pictures with real image
-// data and thumbnails, no failures armed, progress delivered on the calling
-// thread, the captured notification delivered inside StartCapture, and an
-// empty log.
+// The simulator serves one camera, which may be opened any number of times:
+// every OpenCamera gives a handle of its own, valid until its CloseCamera,
+// and notification registrations belong to the handle they were made on.
+// After loading, and after SimCam_Reset, it is the default sample camera:
+// found, not open, a few sample pictures with real image data and
+// thumbnails, no failures armed, the instant link, progress delivered on the
+// calling thread, the captured notification delivered inside StartCapture,
+// and an empty log.
 //
 // A whole program can also be run against a failing camera without control
 // code: DIGITACAM_SIM_FAIL="ORDINAL:NTH:CODE[,...]" in the environment arms
 // SimCam_FailCall(ORDINAL, NTH, CODE) for each entry when the library is
 // first used. A value that does not parse is a setup error
-// (SimCam_SetupError).
+// (SimCam_SetupError). Likewise DIGITACAM_SIM_LINK=serial|usb|instant (any
+// case) does SimCam_SetLink for that link; another value is a setup error.
 //
 // Every block the simulator hands over is task-allocator memory
 // (CoTaskMemAlloc): device block, picture data, thumbnail, listing array.
@@ -89,6 +93,21 @@ constexpr SimQuirks kSimQuirksOff = {INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, -1}
 // How progress notifications are delivered during ReadPictureData.
 constexpr int32_t SIM_PROGRESS_CALLING_THREAD = 0;
 constexpr int32_t SIM_PROGRESS_OWN_THREAD = 1;  // from a thread of the simulator; the read waits for it
+// From a thread of the simulator once the read has returned, through the
+// registration the read began with (its callback and user value, even if it
+// has been removed or replaced since), as a library whose notifications
+// queue behind its reads; their tokens stay valid until they are delivered.
+// A nonzero answer stops the reports left; the read has succeeded by then.
+constexpr int32_t SIM_PROGRESS_AFTER_READ = 2;
+
+// The link the camera is attached by. A paced link moves a read's bytes
+// (picture data and thumbnails alike) at its rate, in blocks of at most
+// 8 KB, and reports progress after each block from a thread of the
+// simulator, the read waiting for it; the progress set by SimCam_SetProgress
+// then does not apply. A nonzero answer cancels the read at that block.
+constexpr int32_t SIM_LINK_INSTANT = 0;  // no pacing: SimCam_SetProgress's steps
+constexpr int32_t SIM_LINK_SERIAL = 1;   // 11,520 bytes a second, 1,024-byte blocks
+constexpr int32_t SIM_LINK_USB = 2;      // USB 1.1: 1,000,000 bytes a second, 8,192-byte blocks
 
 // How the captured notification is delivered after StartCapture.
 constexpr int32_t SIM_CAPTURE_INSIDE_START = 0;  // on the calling thread, before StartCapture returns
@@ -96,8 +115,9 @@ constexpr int32_t SIM_CAPTURE_OWN_THREAD = 1;    // from a thread of the simulat
 constexpr int32_t SIM_CAPTURE_NEVER = 2;         // not at all (a capture that never completes)
 
 extern "C" {
-// Back to the default sample camera (see above); clears quirks, failures, the
-// log, the messages and a setup error.
+// Back to the default sample camera (see above); closes every camera handle
+// and clears quirks, failures, the link, the log, the messages and a setup
+// error.
 void __cdecl SimCam_Reset(void);
 
 // Whether FindCamera finds a camera.
@@ -152,8 +172,11 @@ int32_t __cdecl SimCam_PictureCount(void);
 void __cdecl SimCam_FailCall(int32_t ordinal, int32_t nth, int32_t code);
 
 // Progress: `steps` notifications per ReadPictureData (0 = none), delivered
-// as SIM_PROGRESS_*.
+// as SIM_PROGRESS_*, to the kind-7 registration of the camera handle read on.
 void __cdecl SimCam_SetProgress(int32_t steps, int32_t delivery);
+
+// The link, SIM_LINK_*; an unknown value means the instant link.
+void __cdecl SimCam_SetLink(int32_t link);
 
 // Captured notification delivery, SIM_CAPTURE_*; delayMs for OWN_THREAD.
 void __cdecl SimCam_SetCaptureDelivery(int32_t delivery, int32_t delayMs);
@@ -164,8 +187,10 @@ void __cdecl SimCam_SetCaptureDelivery(int32_t delivery, int32_t delayMs);
 // valid until its read returns.
 
 // Delivers a captured notification right now through whatever callback is
-// registered for kind 1, from a thread of the simulator (delayMs later);
-// returns at once. Nothing happens when none is registered.
+// registered for kind 1 on each open camera handle, from a thread of the
+// simulator (delayMs later); returns at once. Nothing happens when none is
+// registered. The notification after StartCapture goes to the handle that
+// started the capture.
 void __cdecl SimCam_SendCaptured(int32_t delayMs);
 
 // Waits until every notification thread the simulator started has ended.
@@ -200,11 +225,15 @@ void __cdecl SimCam_SetQuirks(const SimQuirks* quirks);  // null turns every qui
 int32_t __cdecl SimCam_ReadLog(char* buffer, int32_t size);
 void __cdecl SimCam_ClearLog(void);
 
-// The camera handle OpenCamera gives.
+// The handle of the camera opened last that is still open. When none is
+// open, opens one as OpenCamera would (not logged), so that a test may drive
+// the library without FindCamera and OpenCamera.
 CameraHandle __cdecl SimCam_CameraHandle(void);
 
-// Number of registrations currently held for a notification kind.
+// Number of registrations currently held for a notification kind, over
+// every open camera handle, and on one handle.
 int32_t __cdecl SimCam_RegistrationCount(int32_t kind);
+int32_t __cdecl SimCam_CameraRegistrationCount(CameraHandle camera, int32_t kind);
 
 // Number of times StartLibrary minus StopLibrary was called.
 int32_t __cdecl SimCam_LibraryStarts(void);

@@ -73,6 +73,10 @@ void __cdecl SimCam_SetProgress(int32_t steps, int32_t delivery) {
     Guarded([&](Simulator& s) { s.SetProgress(steps, delivery); });
 }
 
+void __cdecl SimCam_SetLink(int32_t link) {
+    Guarded([&](Simulator& s) { s.SetLink(link); });
+}
+
 void __cdecl SimCam_SetCaptureDelivery(int32_t delivery, int32_t delayMs) {
     Guarded([&](Simulator& s) { s.SetCaptureDelivery(delivery, delayMs); });
 }
@@ -97,10 +101,17 @@ void __cdecl SimCam_ClearLog(void) {
     Guarded([](Simulator& s) { s.log().Clear(); });
 }
 
-CameraHandle __cdecl SimCam_CameraHandle(void) { return simcam::kCameraHandle; }
+CameraHandle __cdecl SimCam_CameraHandle(void) {
+    return Guarded(CameraHandle{0}, [](Simulator& s) { return s.LatestCamera(); });
+}
 
 int32_t __cdecl SimCam_RegistrationCount(int32_t kind) {
-    return Guarded(int32_t{0}, [&](Simulator& s) { return s.RegistrationCount(kind); });
+    return Guarded(int32_t{0}, [&](Simulator& s) { return s.RegistrationCount(0, kind); });
+}
+
+int32_t __cdecl SimCam_CameraRegistrationCount(CameraHandle camera, int32_t kind) {
+    if (camera == 0) return 0;
+    return Guarded(int32_t{0}, [&](Simulator& s) { return s.RegistrationCount(camera, kind); });
 }
 
 int32_t __cdecl SimCam_LibraryStarts(void) {

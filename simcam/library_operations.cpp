@@ -56,9 +56,17 @@ int32_t __cdecl CloseCamera(CameraHandle camera) {
 
 int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
                                 uint32_t* size) {
-    const int32_t result = Run(kOrdinalReadPictureData,
-                               [&](Simulator& s) { return s.ReadPictureData(camera, picture, selector, data, size); });
+    Simulator::LateReports late;
+    const int32_t result = Run(kOrdinalReadPictureData, [&](Simulator& s) {
+        return s.ReadPictureData(camera, picture, selector, data, size, &late);
+    });
     Log().Line("ReadPictureData(%u, %u, %d) -> %d", U(camera), U(picture), I(selector), I(result));
+    // Reports left for after the read go out only now that it has returned.
+    try {
+        Simulator::Instance().DeliverLate(&late);
+    } catch (...) {
+        // No memory to send them with: they are lost, and the read stands.
+    }
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "camera_link.h"
 #include "device_block.h"
 #include "environment_plan.h"
 #include "folder_pictures.h"
@@ -34,6 +35,7 @@ Simulator& Simulator::Instance() noexcept {
         std::call_once(populated, [] {
             simulator.Reset();
             simulator.ArmFailuresFromEnvironment();
+            simulator.SetLinkFromEnvironment();
         });
     } catch (...) {
         // Out of memory before the samples were in place: the camera starts
@@ -56,6 +58,20 @@ void Simulator::ArmFailuresFromEnvironment() {
     for (const PlannedFailure& failure : plan.failures) FailCall(failure.ordinal, failure.nth, failure.code);
 }
 
+// DIGITACAM_SIM_LINK, like DIGITACAM_SIM_FAIL, is read once, and a value
+// that does not name a link is a setup error rather than the instant link.
+void Simulator::SetLinkFromEnvironment() {
+    int32_t link = SIM_LINK_INSTANT;
+    const std::wstring error = ReadLinkEnvironment(&link);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (error.empty()) {
+        link_ = link;
+        return;
+    }
+    if (!setupError_.empty()) setupError_ += L" ";
+    setupError_ += error + L". The simulated camera refuses every call until it is mended.";
+}
+
 // ---- control ----------------------------------------------------------------
 
 void Simulator::Reset() {
@@ -75,7 +91,9 @@ void Simulator::Reset() {
         progressDelivery_ = SIM_PROGRESS_CALLING_THREAD;
         captureDelivery_ = SIM_CAPTURE_INSIDE_START;
         captureDelayMs_ = 0;
-        registrations_.clear();
+        link_ = SIM_LINK_INSTANT;
+        cameras_.clear();
+        nextCamera_ = kFirstCameraHandle;
         captured_[0] = 0;
         capturedCount_ = 0;
         progress_.clear();
@@ -239,7 +257,15 @@ int32_t Simulator::SetupError(wchar_t* buffer, int32_t size) {
 void Simulator::SetProgress(int32_t steps, int32_t delivery) {
     const std::lock_guard<std::mutex> lock(mutex_);
     progressSteps_ = std::max(steps, 0);
-    progressDelivery_ = delivery == SIM_PROGRESS_OWN_THREAD ? SIM_PROGRESS_OWN_THREAD : SIM_PROGRESS_CALLING_THREAD;
+    progressDelivery_ = (delivery == SIM_PROGRESS_OWN_THREAD || delivery == SIM_PROGRESS_AFTER_READ)
+                            ? delivery
+                            : SIM_PROGRESS_CALLING_THREAD;
+}
+
+// An unknown link means the instant one, the plainer.
+void Simulator::SetLink(int32_t link) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    link_ = IsPacedLink(link) ? link : SIM_LINK_INSTANT;
 }
 
 // A negative delay means none; an unknown delivery means inside StartCapture.
@@ -255,9 +281,17 @@ void Simulator::SetQuirks(const SimQuirks* quirks) {
     quirks_ = quirks != nullptr ? *quirks : kSimQuirksOff;
 }
 
-int32_t Simulator::RegistrationCount(int32_t kind) {
+int32_t Simulator::RegistrationCount(CameraHandle camera, int32_t kind) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return registrations_.count(kind) != 0 ? 1 : 0;
+    int32_t count = 0;
+    for (const auto& [handle, opened] : cameras_)
+        if (camera == 0 || camera == handle) count += static_cast<int32_t>(opened.registrations.count(kind));
+    return count;
+}
+
+CameraHandle Simulator::LatestCamera() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return cameras_.empty() ? OpenLocked() : cameras_.rbegin()->first;
 }
 
 int32_t Simulator::LibraryStarts() {
@@ -268,7 +302,20 @@ int32_t Simulator::LibraryStarts() {
 // ---- the library and the camera -----------------------------------------------
 
 int32_t Simulator::CheckCameraLocked(CameraHandle camera) const noexcept {
-    return camera == kCameraHandle ? kResultOk : kNoCamera;
+    return cameras_.count(camera) != 0 ? kResultOk : kNoCamera;
+}
+
+CameraHandle Simulator::OpenLocked() {
+    const CameraHandle camera = nextCamera_++;
+    cameras_[camera];
+    return camera;
+}
+
+const Simulator::Registration* Simulator::RegistrationLocked(CameraHandle camera, int32_t kind) const {
+    const auto opened = cameras_.find(camera);
+    if (opened == cameras_.end()) return nullptr;
+    const auto found = opened->second.registrations.find(kind);
+    return found != opened->second.registrations.end() ? &found->second : nullptr;
 }
 
 Picture* Simulator::FindPictureLocked(CameraHandle camera, PictureHandle picture, int32_t* result) {
@@ -307,7 +354,7 @@ int32_t Simulator::FindCamera(int32_t* found, void** deviceBlock) {
     if (!block) return kNoMemory;
     DeviceBlock device{};
     std::memcpy(device.tag, kDeviceTag, sizeof kDeviceTag);
-    device.camera = kCameraHandle;
+    device.camera = kDeviceCamera;
     std::memcpy(block.Get(), &device, sizeof device);
     *deviceBlock = block.Detach();
     *found = 1;
@@ -318,14 +365,16 @@ int32_t Simulator::OpenCamera(CameraHandle* camera, void* deviceBlock) {
     if (camera == nullptr) return kGeneralFailure;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!found_) return kNoCamera;
-    if (!IsDeviceBlock(deviceBlock, kCameraHandle)) return kGeneralFailure;
-    *camera = kCameraHandle;
+    if (!IsDeviceBlock(deviceBlock, kDeviceCamera)) return kGeneralFailure;
+    *camera = OpenLocked();
     return kResultOk;
 }
 
+// The handle and its registrations go; a notification already on its way
+// is still delivered, as a library's would be.
 int32_t Simulator::CloseCamera(CameraHandle camera) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return CheckCameraLocked(camera);
+    return cameras_.erase(camera) != 0 ? kResultOk : kNoCamera;
 }
 
 // The listing array is always a task-allocator block the caller then owns,
@@ -398,22 +447,22 @@ int32_t Simulator::DeletePicture(CameraHandle camera, PictureHandle picture) {
     return kResultOk;
 }
 
-// A kind may be any number; each kind holds one registration, and a new one
-// replaces the one before. Removing a kind that has none succeeds.
+// A kind may be any number; each camera holds one registration per kind, and
+// a new one replaces the one before. Removing a kind that has none succeeds.
 int32_t Simulator::RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback, void* userData) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const int32_t result = CheckCameraLocked(camera);
-    if (result != kResultOk) return result;
+    const auto opened = cameras_.find(camera);
+    if (opened == cameras_.end()) return kNoCamera;
     if (callback == nullptr) return kGeneralFailure;
-    registrations_[kind] = Registration{callback, userData};
+    opened->second.registrations[kind] = Registration{callback, userData};
     return kResultOk;
 }
 
 int32_t Simulator::UnregisterNotification(CameraHandle camera, int32_t kind) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const int32_t result = CheckCameraLocked(camera);
-    if (result != kResultOk) return result;
-    registrations_.erase(kind);
+    const auto opened = cameras_.find(camera);
+    if (opened == cameras_.end()) return kNoCamera;
+    opened->second.registrations.erase(kind);
     return kResultOk;
 }
 

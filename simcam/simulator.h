@@ -28,9 +28,14 @@
 
 namespace simcam {
 
-// The one camera's handle: fixed, and valid for as long as the library is
-// loaded (the simulator models no open or closed state of the camera).
-constexpr CameraHandle kCameraHandle = 51729;
+// The camera FindCamera finds, as its device block names it.
+constexpr uint32_t kDeviceCamera = 51729;
+
+// Every OpenCamera gives a handle of its own, valid until its CloseCamera
+// or a reset: the first after a reset is this one, and each later one is the
+// next number up. They are far from the picture handles and the progress
+// tokens, so a caller that mixes them up is refused rather than served.
+constexpr CameraHandle kFirstCameraHandle = 0x20000001;
 
 // The first progress token; tokens rise from here and are never reused.
 // They are far from the picture handles, so a caller that mixes the two up
@@ -49,8 +54,18 @@ public:
     [[nodiscard]] int32_t FindCamera(int32_t* found, void** deviceBlock);
     [[nodiscard]] int32_t OpenCamera(CameraHandle* camera, void* deviceBlock);
     [[nodiscard]] int32_t CloseCamera(CameraHandle camera);
+    // A read may leave progress reports for after its return (the late
+    // delivery): the exported operation hands them to DeliverLate once the
+    // read has returned everything.
+    struct LateReports {
+        NotificationFn callback = nullptr;  // of the registration the read began with
+        void* userData = nullptr;
+        std::vector<uint32_t> tokens;
+        uint64_t generation = 0;
+    };
     [[nodiscard]] int32_t ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
-                                          uint32_t* size);
+                                          uint32_t* size, LateReports* late);
+    void DeliverLate(LateReports* late);
     [[nodiscard]] int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
     [[nodiscard]] int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
     [[nodiscard]] int32_t RegisterNotification(CameraHandle camera, int32_t kind, NotificationFn callback,
@@ -75,6 +90,9 @@ public:
     // Arms the failures DIGITACAM_SIM_FAIL plans; when it does not parse,
     // arms none and refuses every call (SimCam_SetupError).
     void ArmFailuresFromEnvironment();
+    // Sets the link DIGITACAM_SIM_LINK names, if set; a name it does not
+    // know makes the simulator refuse every call (SimCam_SetupError).
+    void SetLinkFromEnvironment();
 
     // The control interface (simcam_control.h says what each does).
     void Reset();
@@ -85,11 +103,15 @@ public:
     int32_t PictureCount();
     void FailCall(int32_t ordinal, int32_t nth, int32_t code);
     void SetProgress(int32_t steps, int32_t delivery);
+    void SetLink(int32_t link);
     void SetCaptureDelivery(int32_t delivery, int32_t delayMs);
     void SendCaptured(int32_t delayMs);
     void WaitIdle() { threads_.WaitIdle(); }
     void SetQuirks(const SimQuirks* quirks);
-    int32_t RegistrationCount(int32_t kind);
+    // A camera of 0 counts the registrations of every open camera.
+    int32_t RegistrationCount(CameraHandle camera, int32_t kind);
+    // The camera opened last that is still open; when none is, one is opened.
+    CameraHandle LatestCamera();
     int32_t LibraryStarts();
     int32_t SetupError(wchar_t* buffer, int32_t size);
 
@@ -99,7 +121,26 @@ private:
         void* userData;
     };
 
+    // An open camera: what the library keeps for one OpenCamera. A kind may
+    // be any number; each kind holds one registration per camera.
+    struct OpenedCamera {
+        std::map<int32_t, Registration> registrations;
+    };
+
+    // How one read reports its progress: after which bytes, how fast, and
+    // whether from a thread of the simulator.
+    struct ReadPlan {
+        std::vector<uint32_t> checkpoints;  // `done` after each portion, rising
+        uint32_t bytesPerSecond = 0;        // 0: as fast as the copy goes
+        int32_t delivery = SIM_PROGRESS_CALLING_THREAD;
+    };
+
     Simulator() = default;
+
+    CameraHandle OpenLocked();
+    // The registration `camera` holds for `kind`, or null.
+    const Registration* RegistrationLocked(CameraHandle camera, int32_t kind) const;
+    ReadPlan PlanReadLocked(uint32_t reported) const;
 
     [[nodiscard]] int32_t CheckCameraLocked(CameraHandle camera) const noexcept;
     // The picture, or null with *result set to the code to answer.
@@ -142,20 +183,27 @@ private:
     static std::wstring ShownNameOf(const Picture& picture);
 
     // Copies `available` bytes into `block` with `copy` (offset, count,
-    // destination; rising offsets), in `steps` rising portions, with one
-    // progress notification after each. Returns the first nonzero callback
-    // result (the read is cancelled), kGeneralFailure when `copy` fails, or 0.
+    // destination; rising offsets), in the plan's rising portions, paced as
+    // it says, and after each calls `report` with the bytes done so far.
+    // Returns the first nonzero `report` result (the read is cancelled),
+    // kGeneralFailure when `copy` fails, or 0.
     using CopyBytes = std::function<bool(uint32_t, uint32_t, unsigned char*)>;
-    [[nodiscard]] int32_t Transfer(const CopyBytes& copy, uint32_t available, uint32_t reported, int32_t steps,
-                                   unsigned char* block, std::vector<uint32_t>* tokens);
-    [[nodiscard]] int32_t NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens);
+    using ReportDone = std::function<int32_t(uint32_t)>;
+    [[nodiscard]] static int32_t Transfer(const CopyBytes& copy, uint32_t available, const ReadPlan& plan,
+                                          unsigned char* block, const ReportDone& report);
+    // Notifies the kind-7 registration `camera` holds now, if any.
+    [[nodiscard]] int32_t NotifyProgress(CameraHandle camera, uint32_t total, uint32_t done,
+                                         std::vector<uint32_t>* tokens);
+    // A token GetTransferProgress answers {total, done} for, kept in `tokens`.
+    uint32_t NewTokenLocked(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens);
     void ForgetTokens(const std::vector<uint32_t>& tokens);
 
     // Delivers the captured notification for `picture` unless a reset has
     // come since `generation`; the second waits `delayMs` first (a reset cuts
     // the wait short and cancels the delivery).
-    void DeliverCaptured(PictureHandle picture, uint64_t generation);
-    void DeliverCapturedLater(PictureHandle picture, int32_t delayMs, uint64_t generation);
+    // A camera of 0 delivers to every open camera that holds a registration.
+    void DeliverCaptured(CameraHandle camera, PictureHandle picture, uint64_t generation);
+    void DeliverCapturedLater(CameraHandle camera, PictureHandle picture, int32_t delayMs, uint64_t generation);
 
     std::mutex mutex_;
     std::condition_variable resetSignal_;
@@ -170,7 +218,9 @@ private:
     int32_t progressDelivery_ = SIM_PROGRESS_CALLING_THREAD;
     int32_t captureDelivery_ = SIM_CAPTURE_INSIDE_START;
     int32_t captureDelayMs_ = 0;
-    std::map<int32_t, Registration> registrations_;
+    int32_t link_ = SIM_LINK_INSTANT;
+    std::map<CameraHandle, OpenedCamera> cameras_;
+    CameraHandle nextCamera_ = kFirstCameraHandle;
     // The array GetCapturedPictures hands over: it stays the library's, so
     // it lives as long as the library.
     PictureHandle captured_[1] = {};

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <climits>
+#include <vector>
 
 #include "library_codes.h"
 #include "simulator.h"
@@ -36,11 +37,13 @@ int32_t Simulator::StartCapture(CameraHandle camera, const CaptureParams* params
         generation = generation_;
     }
     if (delivery == SIM_CAPTURE_INSIDE_START) {
-        DeliverCaptured(picture, generation);
+        DeliverCaptured(camera, picture, generation);
     } else if (delivery == SIM_CAPTURE_OWN_THREAD) {
         // Without a thread the notification would be lost; the camera has
         // taken the picture all the same, but the caller learns of the fault.
-        const auto later = [this, picture, delayMs, generation] { DeliverCapturedLater(picture, delayMs, generation); };
+        const auto later = [this, camera, picture, delayMs, generation] {
+            DeliverCapturedLater(camera, picture, delayMs, generation);
+        };
         if (!threads_.Start(later)) return kGeneralFailure;
     }
     return kResultOk;
@@ -57,8 +60,9 @@ int32_t Simulator::GetCapturedPictures(CameraHandle camera, int32_t* count, Pict
     return kResultOk;
 }
 
-// The event value is the last capture's handle (0 before any capture). If no
-// thread can be had, nothing is delivered, as when none is registered.
+// The event value is the last capture's handle (0 before any capture); every
+// open camera's registration gets it. If no thread can be had, nothing is
+// delivered, as when none is registered.
 void Simulator::SendCaptured(int32_t delayMs) {
     PictureHandle picture = 0;
     uint64_t generation = 0;
@@ -68,27 +72,32 @@ void Simulator::SendCaptured(int32_t delayMs) {
         generation = generation_;
     }
     const int32_t delay = delayMs > 0 ? delayMs : 0;
-    threads_.Start([this, picture, delay, generation] { DeliverCapturedLater(picture, delay, generation); });
+    threads_.Start([this, picture, delay, generation] { DeliverCapturedLater(0, picture, delay, generation); });
 }
 
-void Simulator::DeliverCaptured(PictureHandle picture, uint64_t generation) {
-    Registration registration{};
+void Simulator::DeliverCaptured(CameraHandle camera, PictureHandle picture, uint64_t generation) {
+    std::vector<Registration> registrations;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = registrations_.find(CAMERA_EVENT_CAPTURED);
-        if (generation != generation_ || found == registrations_.end()) return;
-        registration = found->second;
+        if (generation != generation_) return;
+        for (const auto& [handle, opened] : cameras_) {
+            if (camera != 0 && camera != handle) continue;
+            const auto found = opened.registrations.find(CAMERA_EVENT_CAPTURED);
+            if (found != opened.registrations.end()) registrations.push_back(found->second);
+        }
     }
-    const int32_t answer = registration.callback(CAMERA_EVENT_CAPTURED, picture, registration.userData);
-    log_.Line("notify(%d, %u) -> %d", CAMERA_EVENT_CAPTURED, static_cast<unsigned>(picture), answer);
+    for (const Registration& registration : registrations) {
+        const int32_t answer = registration.callback(CAMERA_EVENT_CAPTURED, picture, registration.userData);
+        log_.Line("notify(%d, %u) -> %d", CAMERA_EVENT_CAPTURED, static_cast<unsigned>(picture), answer);
+    }
 }
 
-void Simulator::DeliverCapturedLater(PictureHandle picture, int32_t delayMs, uint64_t generation) {
+void Simulator::DeliverCapturedLater(CameraHandle camera, PictureHandle picture, int32_t delayMs, uint64_t generation) {
     if (delayMs > 0) {
         std::unique_lock<std::mutex> lock(mutex_);
         resetSignal_.wait_for(lock, std::chrono::milliseconds(delayMs), [&] { return generation_ != generation; });
     }
-    DeliverCaptured(picture, generation);
+    DeliverCaptured(camera, picture, generation);
 }
 
 }  // namespace simcam

@@ -1,18 +1,28 @@
 // Reading a picture's data, with progress notifications while it runs.
 //
-// A read fills a fresh task-allocator block in `steps` rising portions and
-// after each portion notifies the kind-7 registration, if there is one. The
-// notification's event value is a token naming that step: GetTransferProgress
-// answers {total, done} for it while the read runs, with total the block's
-// size and done the bytes filled so far (rising to total at the last step).
-// Tokens are forgotten when their read ends. A nonzero callback result
-// cancels the read: no further notification, no block, and the read answers
-// that value.
+// A read fills a fresh task-allocator block in rising portions and after
+// each portion notifies the kind-7 registration of the camera it reads on, if
+// there is one. On the instant link the portions are `steps` equal ones; on
+// a paced link they are the link's blocks, moved at its rate, and the read
+// runs on a thread of the simulator. The notification's event value is a
+// token naming that step: GetTransferProgress answers {total, done} for it
+// while the read runs, with total the block's size and done the bytes filled
+// so far (rising to total at the last step). Tokens are forgotten when their
+// read ends. A nonzero callback result cancels the read: no further
+// notification, no block, and the read answers that value.
+//
+// With SIM_PROGRESS_AFTER_READ the read notifies no one while it runs: its
+// reports go out from a thread of the simulator once it has returned, through
+// the registration it began with, and their tokens stay valid until then. A
+// nonzero answer there stops the reports that are left.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
+#include "camera_link.h"
 #include "library_codes.h"
 #include "simulator.h"
 #include "task_block.h"
@@ -20,14 +30,14 @@
 namespace simcam {
 
 int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
-                                   uint32_t* size) {
+                                   uint32_t* size, LateReports* late) {
     PictureBytes source;
     std::shared_ptr<const FolderFile> file;
     std::wstring shown;
     uint32_t held = 0;  // the picture's own bytes
     uint32_t reported = 0;
-    int32_t steps = 0;
-    int32_t delivery = SIM_PROGRESS_CALLING_THREAD;
+    ReadPlan plan;
+    LateReports reports;
     PrepareSampleImages(picture);
     const PictureBytes folderThumbnail =
         selector == DATA_THUMBNAIL ? PrepareFolderPicture(picture, true) : PictureBytes();
@@ -54,8 +64,14 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
         }
         held = file ? found->info.size : source.size();
         reported = quirks_.dataSizeOverride >= 0 ? static_cast<uint32_t>(quirks_.dataSizeOverride) : held;
-        steps = progressSteps_;
-        delivery = progressDelivery_;
+        plan = PlanReadLocked(reported);
+        if (plan.delivery == SIM_PROGRESS_AFTER_READ) {
+            if (const Registration* registration = RegistrationLocked(camera, CAMERA_EVENT_PROGRESS)) {
+                reports.callback = registration->callback;
+                reports.userData = registration->userData;
+            }
+            reports.generation = generation_;
+        }
     }
 
     // A folder picture's file is opened before its block is taken, so a file
@@ -84,54 +100,117 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
         return true;
     };
     std::vector<uint32_t> tokens;
-    tokens.reserve(static_cast<std::size_t>(steps));
+    tokens.reserve(plan.checkpoints.size());
+    if (reports.callback != nullptr) reports.tokens.reserve(plan.checkpoints.size());
+    const ReportDone report = [&](uint32_t done) -> int32_t {
+        if (plan.delivery != SIM_PROGRESS_AFTER_READ) return NotifyProgress(camera, reported, done, &tokens);
+        if (reports.callback == nullptr) return kResultOk;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        NewTokenLocked(reported, done, &reports.tokens);
+        return kResultOk;
+    };
     int32_t answer = kResultOk;
-    auto transfer = [&] { answer = Transfer(copy, available, reported, steps, block.Get(), &tokens); };
-    if (steps > 0 && delivery == SIM_PROGRESS_OWN_THREAD) {
+    auto transfer = [&] { answer = Transfer(copy, available, plan, block.Get(), report); };
+    if (!plan.checkpoints.empty() && plan.delivery == SIM_PROGRESS_OWN_THREAD) {
         if (!SimThreads::RunAndWait(transfer)) return kGeneralFailure;
     } else {
         transfer();
     }
     ForgetTokens(tokens);
     if (!problem.empty()) messages_.Add(problem);
-    if (answer != kResultOk) return answer;
+    if (answer != kResultOk) {
+        ForgetTokens(reports.tokens);
+        return answer;
+    }
     *data = block.Detach();
     *size = reported;
+    if (!reports.tokens.empty()) *late = std::move(reports);
     return kResultOk;
 }
 
-int32_t Simulator::Transfer(const CopyBytes& copy, uint32_t available, uint32_t reported, int32_t steps,
-                            unsigned char* block, std::vector<uint32_t>* tokens) {
+// On the instant link, `steps` equal portions as SimCam_SetProgress asks; on
+// a paced link the link's blocks, whatever SimCam_SetProgress asks, from a
+// thread of the simulator as a camera's library would.
+Simulator::ReadPlan Simulator::PlanReadLocked(uint32_t reported) const {
+    ReadPlan plan;
+    const LinkPace pace = PaceOf(link_);
+    if (pace.blockBytes != 0) {
+        plan.bytesPerSecond = pace.bytesPerSecond;
+        plan.delivery = SIM_PROGRESS_OWN_THREAD;
+        plan.checkpoints.reserve(reported / pace.blockBytes + 1);
+        for (uint32_t done = 0; done < reported;) {
+            done = reported - done > pace.blockBytes ? done + pace.blockBytes : reported;
+            plan.checkpoints.push_back(done);
+        }
+        return plan;
+    }
+    plan.delivery = progressDelivery_;
+    const auto steps = static_cast<uint32_t>(progressSteps_);
+    plan.checkpoints.reserve(steps);
+    for (uint32_t step = 1; step <= steps; ++step)
+        plan.checkpoints.push_back(static_cast<uint32_t>(static_cast<uint64_t>(reported) * step / steps));
+    return plan;
+}
+
+int32_t Simulator::Transfer(const CopyBytes& copy, uint32_t available, const ReadPlan& plan, unsigned char* block,
+                            const ReportDone& report) {
+    const int64_t start = LinkTicks();
     uint32_t filled = 0;
-    for (int32_t step = 1; step <= steps; ++step) {
-        const auto done = static_cast<uint32_t>(static_cast<uint64_t>(reported) * static_cast<uint32_t>(step) /
-                                                static_cast<uint32_t>(steps));
+    for (const uint32_t done : plan.checkpoints) {
         const uint32_t upTo = std::min(done, available);
         if (upTo > filled) {
             if (!copy(filled, upTo - filled, block + filled)) return kGeneralFailure;
             filled = upTo;
         }
-        const int32_t answer = NotifyProgress(reported, done, tokens);
+        WaitForLink(start, done, plan.bytesPerSecond);
+        const int32_t answer = report(done);
         if (answer != kResultOk) return answer;
     }
     return copy(filled, available - filled, block + filled) ? kResultOk : kGeneralFailure;
 }
 
-int32_t Simulator::NotifyProgress(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens) {
+uint32_t Simulator::NewTokenLocked(uint32_t total, uint32_t done, std::vector<uint32_t>* tokens) {
+    const uint32_t token = nextToken_++;
+    progress_[token] = TransferProgress{total, done};
+    tokens->push_back(token);  // room reserved by the read
+    return token;
+}
+
+int32_t Simulator::NotifyProgress(CameraHandle camera, uint32_t total, uint32_t done, std::vector<uint32_t>* tokens) {
     Registration registration{};
     uint32_t token = 0;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = registrations_.find(CAMERA_EVENT_PROGRESS);
-        if (found == registrations_.end()) return kResultOk;
-        registration = found->second;
-        token = nextToken_++;
-        progress_[token] = TransferProgress{total, done};
-        tokens->push_back(token);  // room reserved by the read
+        const Registration* found = RegistrationLocked(camera, CAMERA_EVENT_PROGRESS);
+        if (found == nullptr) return kResultOk;
+        registration = *found;
+        token = NewTokenLocked(total, done, tokens);
     }
     const int32_t answer = registration.callback(CAMERA_EVENT_PROGRESS, token, registration.userData);
     log_.Line("notify(%d, %u) -> %d", CAMERA_EVENT_PROGRESS, static_cast<unsigned>(token), answer);
     return answer;
+}
+
+// Without a thread the reports are lost, as a library's queue that cannot
+// be served would lose them; the read has succeeded all the same. A reset
+// before a report goes out cancels it and the ones after it.
+void Simulator::DeliverLate(LateReports* late) {
+    if (late->tokens.empty()) return;
+    auto reports = std::make_shared<LateReports>(std::move(*late));
+    *late = LateReports();
+    const bool started = threads_.Start([this, reports] {
+        for (const uint32_t token : reports->tokens) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (generation_ != reports->generation) break;
+            }
+            const int32_t answer = reports->callback(CAMERA_EVENT_PROGRESS, token, reports->userData);
+            log_.Line("notify(%d, %u) -> %d", CAMERA_EVENT_PROGRESS, static_cast<unsigned>(token), answer);
+            if (answer != kResultOk) break;
+        }
+        ForgetTokens(reports->tokens);
+    });
+    if (!started) ForgetTokens(reports->tokens);
 }
 
 void Simulator::ForgetTokens(const std::vector<uint32_t>& tokens) {

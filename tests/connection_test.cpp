@@ -255,11 +255,14 @@ TEST_F(ConnectionTest, EachConnectionIsItsOwn) {
     DCP_ConnectParams params = {};
     ASSERT_EQ(plugin.Connect(&params, &second), DCP_OK);
     ASSERT_NE(second, connection);
+    // It opened the camera anew, under a handle of its own.
+    const CameraHandle secondCamera = SimCam_CameraHandle();
+    EXPECT_NE(secondCamera, camera);
     // The second one has listed nothing yet.
     EXPECT_EQ(plugin.DeleteFile(second, 1), DCP_BAD_PARAM);
     ClearLog();
     EXPECT_EQ(plugin.Disconnect(second), DCP_OK);
-    EXPECT_EQ(Log(), (std::vector<std::string>{Cam("CloseCamera"), kStopLibrary}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{Call("CloseCamera", {secondCamera}, 0), kStopLibrary}));
 }
 
 // ---- DCP_Disconnect ----------------------------------------------------------------

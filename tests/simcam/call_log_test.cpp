@@ -43,7 +43,7 @@ TEST_F(SimCamTest, LogHasOneLinePerCallInTheDocumentedFormat) {
     const PictureHandle captured = captures[0];
     DeletePicture(camera, picture);
     ReleasePicture(camera, picture);
-    CloseCamera(camera + 1);
+    CloseCamera(opened + 1);  // a handle no OpenCamera gave
     StopLibrary();
 
     // The log as it reads, a line a call.
@@ -66,7 +66,7 @@ TEST_F(SimCamTest, LogHasOneLinePerCallInTheDocumentedFormat) {
         "GetCapturedPictures(CAM) -> 0\n"
         "DeletePicture(CAM, PIC) -> 0\n"
         "ReleasePicture(CAM, PIC) -> -1013\n"
-        "CloseCamera(" + std::to_string(camera + 1) + ") -> -1014\n"
+        "CloseCamera(" + std::to_string(opened + 1) + ") -> -1014\n"
         "StopLibrary() -> 0\n",
         camera, picture);
     // clang-format on

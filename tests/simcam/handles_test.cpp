@@ -49,6 +49,7 @@ TEST_F(SimCamTest, HandlesAreNeverReused) {
     const PictureHandle fresh = SimCam_AddPicture(&added);
     EXPECT_GT(fresh, highest);
     SimCam_Reset();
+    camera = SimCam_CameraHandle();  // the reset closed the one before
     ListHandles();
     for (const PictureHandle handle : handles) EXPECT_GT(handle, fresh);
 }

@@ -2,6 +2,7 @@
 // a nonzero answer cancelling the read.
 #include "simcam_fixture.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +85,60 @@ TEST_F(SimCamTest, EmptyPictureReportsATotalOfZero) {
     ASSERT_EQ(record.seen.size(), 2u);
     EXPECT_EQ(record.seen[1].total, 0u);
     EXPECT_EQ(record.seen[1].done, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A late report checks, as it arrives, that its read has returned: the log's
+// line for a call is written when the call returns.
+struct LateRecord {
+    ProgressRecord record;
+    std::atomic<int> beforeTheReadReturned{0};
+};
+
+int32_t __cdecl RecordLate(int32_t kind, uint32_t event, void* user) {
+    auto* late = static_cast<LateRecord*>(user);
+    if (SimCamLogText().find("ReadPictureData(") == std::string::npos) ++late->beforeTheReadReturned;
+    return RecordProgress(kind, event, &late->record);
+}
+
+TEST_F(SimCamTest, LateReportsComeAfterTheReadThroughTheRegistrationItBeganWith) {
+    SimCam_SetProgress(3, SIM_PROGRESS_AFTER_READ);
+    LateRecord late;
+    ASSERT_EQ(RegisterNotification(camera, CAMERA_EVENT_PROGRESS, &RecordLate, &late), 0);
+    Block image;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &image), 0);
+    // Removed and replaced at once, as a host's next download would: the
+    // reports still carry the user value the read began with.
+    ProgressRecord next;
+    ASSERT_EQ(UnregisterNotification(camera, CAMERA_EVENT_PROGRESS), 0);
+    ASSERT_EQ(RegisterNotification(camera, CAMERA_EVENT_PROGRESS, &RecordProgress, &next), 0);
+    SimCam_WaitIdle();
+
+    EXPECT_EQ(late.beforeTheReadReturned, 0);
+    EXPECT_TRUE(next.seen.empty());
+    ASSERT_EQ(late.record.seen.size(), 3u);
+    EXPECT_EQ(late.record.queries, std::vector<int32_t>(3, 0));  // still valid when they came
+    EXPECT_EQ(late.record.seen.back().total, image.size);
+    EXPECT_EQ(late.record.seen.back().done, image.size);
+    EXPECT_NE(late.record.threads.front(), GetCurrentThreadId());
+    TransferProgress after{};
+    EXPECT_NE(GetTransferProgress(late.record.tokens.back(), &after), 0);  // forgotten once delivered
+}
+
+TEST_F(SimCamTest, ANonzeroAnswerToALateReportStopsTheRest) {
+    SimCam_SetProgress(4, SIM_PROGRESS_AFTER_READ);
+    LateRecord late;
+    late.record.cancelAtStep = 2;
+    late.record.cancelCode = 9;
+    ASSERT_EQ(RegisterNotification(camera, CAMERA_EVENT_PROGRESS, &RecordLate, &late), 0);
+    Block image;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &image), 0);  // the read had ended well before
+    SimCam_WaitIdle();
+    EXPECT_NE(image.data(), nullptr);
+    EXPECT_EQ(late.record.seen.size(), 2u);
 }
 
 }  // namespace

@@ -749,11 +749,13 @@ void SoakDriver::GetFile() {
 }
 
 // A removal the library refused leaves its registration; one never asked
-// for is the plug-in's.
+// for is the plug-in's. Registrations are the camera handle's: one another
+// connection's refused removal left is not this download's.
 void SoakDriver::CheckProgressRegistrationGone(const std::vector<LibraryCall>& calls) {
     const LibraryCall* made = FirstCall(calls, "RegisterNotification");
     const LibraryCall* removed = FirstCall(calls, "UnregisterNotification");
-    if (SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS) != 0 && made != nullptr && made->result == 0 &&
+    if (made != nullptr && made->result == 0 &&
+        SimCam_CameraRegistrationCount(made->Arg(0), CAMERA_EVENT_PROGRESS) != 0 &&
         (removed == nullptr || removed->result == 0))
         Problem("a progress registration is left behind after DCP_GetFile");
 }
