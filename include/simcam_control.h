@@ -222,6 +222,13 @@ void __cdecl SimCam_SetQuirks(const SimQuirks* quirks);  // null turns every qui
 // call that delivered the notification.
 // All numbers decimal. Copies the log, NUL-terminated and cut to `size`, and
 // returns the length of the whole log (without the NUL).
+//
+// A whole program can have its log written to a file too:
+// DIGITACAM_SIM_LOG=FILE in the environment appends every line, as it is
+// logged, to FILE (made when missing, never emptied by the simulator, so the
+// runs of several programs follow each other in it), from the library's
+// first use on. SimCam_ClearLog and SimCam_Reset leave the file as it is. A
+// file that cannot be opened is a setup error (SimCam_SetupError).
 int32_t __cdecl SimCam_ReadLog(char* buffer, int32_t size);
 void __cdecl SimCam_ClearLog(void);
 

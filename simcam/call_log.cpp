@@ -14,11 +14,19 @@ void CallLog::Line(const char* format, ...) noexcept {
     const int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     if (length < 0) return;
-    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1);
+    // Room is kept for the line end a file write adds.
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 2);
     try {
         const std::lock_guard<std::mutex> lock(mutex_);
         text_.append(line, kept);
         text_.push_back('\n');
+        if (file_) {
+            // One write a line: with FILE_APPEND_DATA each lands whole at the
+            // end, whatever another process appends meanwhile.
+            line[kept] = '\n';
+            DWORD written = 0;
+            WriteFile(file_.Get(), line, static_cast<DWORD>(kept + 1), &written, nullptr);
+        }
     } catch (...) {
         // A log that cannot grow loses the line; the call itself goes on.
     }
@@ -37,6 +45,18 @@ int32_t CallLog::Read(char* buffer, int32_t size) const noexcept {
 void CallLog::Clear() noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     text_.clear();
+}
+
+bool CallLog::AppendTo(const std::wstring& path, DWORD* error) noexcept {
+    common::UniqueFileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        *error = GetLastError();
+        return false;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    file_ = std::move(file);
+    return true;
 }
 
 }  // namespace simcam

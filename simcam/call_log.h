@@ -1,10 +1,16 @@
 // The simulator's log: one line per camera-library call and per delivered
-// notification, shared by every thread that calls in or delivers.
+// notification, shared by every thread that calls in or delivers; and, when
+// asked for, the same lines appended to a file, so that a program run
+// whole (the host tool from a shell test) leaves a record of its calls.
 #pragma once
+
+#include <windows.h>
 
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+#include "unique_owner.h"
 
 namespace simcam {
 
@@ -19,9 +25,16 @@ public:
     int32_t Read(char* buffer, int32_t size) const noexcept;
     void Clear() noexcept;
 
+    // Every line from now on is also appended to the file at `path` (made
+    // when missing; other processes may append to it too). Clear leaves the
+    // file alone. False, with the system's error code, when it cannot be
+    // opened.
+    bool AppendTo(const std::wstring& path, DWORD* error) noexcept;
+
 private:
     mutable std::mutex mutex_;
     std::string text_;
+    common::UniqueFileHandle file_;
 };
 
 }  // namespace simcam

@@ -23,6 +23,7 @@
 #include "sample_clock.h"
 #include "sample_images.h"
 #include "task_block.h"
+#include "system_error_text.h"
 #include "text_encoding.h"
 #include "thumbnail.h"
 
@@ -50,6 +51,14 @@ Simulator& Simulator::Instance() noexcept {
 // like any other failure.
 void Simulator::ArmFailuresFromEnvironment() {
     const EnvironmentPlan plan = ReadEnvironmentPlan();
+    DWORD logError = 0;
+    if (!plan.logFile.empty() && !log_.AppendTo(plan.logFile, &logError)) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        setupError_ = L"DIGITACAM_SIM_LOG=\"" + plan.logFile + L"\" cannot be opened: " +
+                      common::WideSystemErrorText(logError) +
+                      L". The simulated camera refuses every call until it is mended.";
+        return;
+    }
     if (!plan.error.empty()) {
         const std::lock_guard<std::mutex> lock(mutex_);
         setupError_ = plan.error + L". The simulated camera refuses every call until it is mended.";

@@ -59,6 +59,13 @@ check pull-into-a-file 1 'is a file, not a folder' -- pull "$work/p3.jpg"
 export DIGITACAM_SIM_FAIL="1:1:-1014"
 check list-no-camera 1 'cannot connect to the camera' -- list
 unset DIGITACAM_SIM_FAIL
+# The simulator's call log into a file: a shell test can read which calls a
+# command made. Lines are appended, so runs follow each other in it.
+DIGITACAM_SIM_LOG="$work/calls.log" check call-log-file 0 '^    4  PICT0004' -- list
+DIGITACAM_SIM_LOG="$work/calls.log" check call-log-file-again 0 'size +11810 bytes' -- info 2
+[ "$(grep -c '^ListPictures(' "$work/calls.log")" = 2 ] && grep -q '^GetPictureInfo([0-9]*, [0-9]*) -> 0$' "$work/calls.log" \
+  && ! grep -q '^ReadPictureData' "$work/calls.log" && ok call-log-file-lines || bad call-log-file-lines "$(cat "$work/calls.log")"
+DIGITACAM_SIM_LOG="$work/nowhere/calls.log" check call-log-file-unopened 2 'DIGITACAM_SIM_LOG=.*nowhere.calls\.log" cannot be opened' -- list
 
 # The user's own pictures through --camera-dir.
 mkdir -p "$work/mine"
