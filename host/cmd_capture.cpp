@@ -45,7 +45,7 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
         taken.push_back(PictureRef{result.index, common::Utf8FromAnsi(record->name)});
         if (!IsQuiet()) {
             Out("Took picture %ld:\n", static_cast<long>(result.index));
-            PrintPictureRecord(*record.Get());
+            PrintPictureRecord(*record.Get(), false);
         }
     }
     // What was taken is downloaded even when a later capture failed.

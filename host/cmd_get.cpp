@@ -19,7 +19,6 @@ namespace {
 
 int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ranges, const std::string& folder,
                   bool force, const std::string& pattern) {
-    if (!MakeFolder(folder)) return kExitFailed;
     CameraSession session(module);
     Listing listing;
     if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
@@ -29,6 +28,9 @@ int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ran
         Err("tessaly-host: %s\n", error.c_str());
         return kExitFailed;
     }
+    // Once the pictures are known to be there: a failed command leaves no
+    // empty folder behind. Still before any picture is read.
+    if (!MakeFolder(folder)) return kExitFailed;
     std::vector<PictureRef> pictures;
     for (int index : indices)
         pictures.push_back(PictureRef{index, common::Utf8FromAnsi(listing->entries[index - 1].name)});
@@ -82,11 +84,14 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
     DCP_Status status = ReadPictureRecord(session, index, false, &record, &thumbnailStatus, &what);
     if (Interrupted()) return kExitInterrupted;
     std::vector<char> data;
-    if (status == DCP_OK)
-        status = DownloadPicture(session, index, record->size, "", name.empty() ? "picture" : name, &data, &what);
-    if (Interrupted()) return kExitInterrupted;
     if (status != DCP_OK) {
         session.Report(what.c_str(), status);
+        return kExitFailed;
+    }
+    status = DownloadPicture(session, index, record->size, "", name.empty() ? "picture" : name, &data, &what);
+    if (Interrupted()) return kExitInterrupted;
+    if (status != DCP_OK) {
+        Err("tessaly-host: %s\n", what.c_str());
         return kExitFailed;
     }
     DestinationFile::Outcome outcome = destination.Write(data.data(), data.size(), &why);

@@ -43,8 +43,11 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
     }
     Json document = {{"index", index}, {"name", name}};
     AddRecordFields(*record.Get(), &document);
-    document["thumbnail"] = record->thumbnail != nullptr;
-    if (!json) PrintPictureRecord(*record.Get());
+    // Asked for or not: a "false" for a thumbnail never read would say the
+    // picture has none.
+    const bool thumbnailAsked = !thumbnailFile.empty();
+    document["thumbnail"] = thumbnailAsked ? Json(record->thumbnail != nullptr) : Json(nullptr);
+    if (!json) PrintPictureRecord(*record.Get(), thumbnailAsked);
     if (thumbnailStatus != DCP_OK) {
         if (json) PrintJson(document);
         session.Report("cannot read the thumbnail", thumbnailStatus);

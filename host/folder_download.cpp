@@ -193,7 +193,7 @@ SaveReport SaveIntoFolder(const CameraSession& session, const std::vector<Pictur
                 continue;
             }
             if (read != DCP_OK) {
-                CountFailure(label, what + ": " + module.Message(read), true, false, &report, &entry);
+                CountFailure(label, what, true, false, &report, &entry);
                 pictureOutcome = DestinationFile::Outcome::kFailed;
             } else {
                 pictureOutcome = pictureFile.Write(data.data(), data.size(), &why);

@@ -47,6 +47,8 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t siz
     } catch (const std::exception&) {
         // bad_alloc, or length_error for a picture past the largest vector a
         // 32-bit process can have (2 GiB).
+        // The tool's own failure: the plug-in's message for DCP_ERROR would be
+        // a second, wrong cause.
         *what = "not enough memory for a picture of " + std::to_string(size) + " bytes";
         return DCP_ERROR;
     }
@@ -59,7 +61,7 @@ DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t siz
     const DCP_Status status = session.Module()->GetFile(session.Handle(), index, &transfer);
     if (status != DCP_OK) {
         bar.Finish(Interrupted() ? "interrupted" : "failed");
-        *what = Interrupted() ? "interrupted" : "cannot download the picture";
+        *what = Interrupted() ? "interrupted" : "cannot download the picture: " + session.Module().Message(status);
         data->clear();
         return status;
     }

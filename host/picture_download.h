@@ -18,6 +18,7 @@ DCP_Status ReadPictureRecord(const CameraSession& session, int index, bool withT
 
 // The picture's `size` bytes into `data`; the bar on stderr, `prefix`
 // ("[3/41] ") before the `name` it shows. On failure the status, `data`
-// empty and `what` says what failed ("interrupted" after Ctrl+C).
+// empty and `what` the whole reason, the plug-in's message included when the
+// plug-in failed ("interrupted" after Ctrl+C).
 DCP_Status DownloadPicture(const CameraSession& session, int index, uint32_t size, const std::string& prefix,
                            const std::string& name, std::vector<char>* data, std::string* what);

@@ -19,12 +19,14 @@ std::string FormatTime(const FILETIME& time) {
     return text;
 }
 
-void PrintPictureRecord(const DCP_FileInfo& record) {
+void PrintPictureRecord(const DCP_FileInfo& record, bool thumbnailAsked) {
     if (record.name != nullptr) Out("  name        %s\n", ShownName(common::Utf8FromAnsi(record.name)).c_str());
     Out("  size        %lu bytes\n", static_cast<unsigned long>(record.size));
     Out("  time        %s\n", FormatTime(record.time).c_str());
     Out("  attributes  %s\n", DescribeAttributes(record).c_str());
-    Out("  thumbnail   %s\n", record.thumbnail ? "yes" : "no");
+    Out("  thumbnail   %s\n", !thumbnailAsked    ? "not read (--thumbnail FILE reads it)"
+                              : record.thumbnail ? "yes"
+                                                 : "no");
 }
 
 bool ParsePictureIndex(const std::string& arg, int* index) {

@@ -9,8 +9,9 @@
 // or "(no time)" for 0.
 std::string FormatTime(const FILETIME& time);
 
-// The record's fields, one per line, indented.
-void PrintPictureRecord(const DCP_FileInfo& record);
+// The record's fields, one per line, indented. The thumbnail line says
+// whether the camera gave one when `thumbnailAsked`, else that none was read.
+void PrintPictureRecord(const DCP_FileInfo& record, bool thumbnailAsked);
 
 // Parses a picture index; a usage error (printed) when it is not a whole
 // number from 1.

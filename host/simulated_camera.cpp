@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "console_output.h"
 #include "module_search.h"
+#include "output_level.h"
 #include "simcam_control.h"
 #include "text_encoding.h"
 
@@ -15,6 +17,67 @@ template <typename Fn>
 Fn Bind(Fn, const char* name) {
     HMODULE camera = GetModuleHandleW(kCameraLibraryName);
     return camera ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(camera, name))) : nullptr;
+}
+
+std::vector<std::string> TakeSimulatorMessages() {
+    std::vector<std::string> messages;
+    auto takeMessage = Bind(&SimCam_TakeMessage, "SimCam_TakeMessage");
+    if (takeMessage == nullptr) return messages;
+    std::vector<wchar_t> text(1024);
+    for (;;) {
+        const int32_t length = takeMessage(text.data(), static_cast<int32_t>(text.size()));
+        if (length <= 0) return messages;
+        if (static_cast<std::size_t>(length) >= text.size()) {
+            text.resize(static_cast<std::size_t>(length) + 1);
+            continue;
+        }
+        messages.push_back(common::Utf8FromWide(text.data(), length));
+    }
+}
+
+// "1 file", "40 files".
+std::string Count(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The folder camera's notes on what it served otherwise than the folder
+// holds, in one line: a folder of a few hundred files may give a note for
+// every other file. The forms are those SimCam_LoadFolderW documents.
+std::string NotesSummary(const std::vector<std::string>& notes) {
+    auto has = [](const std::string& note, const char* text) { return note.find(text) != std::string::npos; };
+    int notPictures = 0, tooLarge = 0, otherFiles = 0, folders = 0, renamed = 0, other = 0;
+    for (const std::string& note : notes) {
+        if ((note.rfind("the folder ", 0) == 0 || note.rfind("the hidden folder ", 0) == 0) &&
+            has(note, " is left out"))
+            ++folders;
+        else if (has(note, " is left out: it is not an image file"))
+            ++notPictures;
+        else if (has(note, " is left out: ") && has(note, " bytes, and a camera picture's size"))
+            ++tooLarge;
+        else if (has(note, " is left out"))
+            ++otherFiles;
+        else if (has(note, " is served as "))
+            ++renamed;
+        else
+            ++other;
+    }
+    std::vector<std::string> parts;
+    if (const int files = notPictures + tooLarge + otherFiles; files > 0) {
+        std::vector<std::string> why;
+        if (notPictures > 0)
+            why.push_back(notPictures == 1 ? "1 not a picture" : Count(notPictures, "", "not pictures"));
+        if (tooLarge > 0) why.push_back(std::to_string(tooLarge) + " too large for a camera");
+        if (otherFiles > 0) why.push_back(std::to_string(otherFiles) + " for other reasons");
+        std::string part = Count(files, "file", "files") + " left out: ";
+        for (size_t i = 0; i < why.size(); ++i) part += (i == 0 ? "" : ", ") + why[i];
+        parts.push_back(part);
+    }
+    if (folders > 0) parts.push_back(Count(folders, "folder", "folders") + " left out");
+    if (renamed > 0) parts.push_back(Count(renamed, "file", "files") + " served under another name");
+    if (other > 0) parts.push_back(Count(other, "other note", "other notes"));
+    std::string line;
+    for (const std::string& part : parts) line += part + "; ";
+    return line + "--verbose lists them";
 }
 
 }  // namespace
@@ -31,18 +94,7 @@ bool SimulatorSetUp() {
 }
 
 void PrintSimulatorMessages(const char* prefix) {
-    auto takeMessage = Bind(&SimCam_TakeMessage, "SimCam_TakeMessage");
-    if (takeMessage == nullptr) return;
-    std::vector<wchar_t> text(1024);
-    for (;;) {
-        const int32_t length = takeMessage(text.data(), static_cast<int32_t>(text.size()));
-        if (length <= 0) return;
-        if (static_cast<std::size_t>(length) >= text.size()) {
-            text.resize(static_cast<std::size_t>(length) + 1);
-            continue;
-        }
-        Err("%s%s\n", prefix, common::Utf8FromWide(text.data(), length).c_str());
-    }
+    for (const std::string& message : TakeSimulatorMessages()) Err("%s%s\n", prefix, message.c_str());
 }
 
 bool LoadSimulatedCamera(const std::string& folder) {
@@ -53,9 +105,14 @@ bool LoadSimulatedCamera(const std::string& folder) {
         return false;
     }
     const int32_t loaded = loadFolder(common::WideFromUtf8(folder).c_str());
-    PrintSimulatorMessages(loaded < 0 ? "tessaly-host: " : "tessaly-host: note: ");
+    const std::vector<std::string> notes = TakeSimulatorMessages();
+    if (loaded < 0 || IsVerbose()) {
+        for (const std::string& note : notes) Err("tessaly-host: %s%s\n", loaded < 0 ? "" : "note: ", note.c_str());
+    } else if (!notes.empty() && !IsQuiet()) {
+        Err("tessaly-host: note: %s\n", NotesSummary(notes).c_str());
+    }
     if (loaded < 0) return false;
-    if (loaded == 0)
+    if (loaded == 0 && !IsQuiet())
         Err("tessaly-host: note: %s holds no image files (.jpg, .png, .bmp, .tif); the camera is empty\n",
             folder.c_str());
     return true;

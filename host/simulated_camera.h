@@ -11,8 +11,10 @@
 bool SimulatorSetUp();
 
 // --camera-dir: the simulator serves the image files under `folder`. False,
-// with the reason printed, when it cannot; the simulator's notes about files
-// left out or renamed are printed either way.
+// with the reason printed, when it cannot. The simulator's notes about files
+// left out or renamed are summed up in one line on stderr (each on a line of
+// its own with --verbose or when the folder cannot be served, none with
+// --quiet).
 bool LoadSimulatedCamera(const std::string& folder);
 
 // Prints every message the simulator holds, oldest first, each on a line of

@@ -139,7 +139,10 @@ PictureHandle __cdecl SimCam_AddPicture(const SimPicture* picture);
 // or a FAT name cannot: a control character or one of \ / : * ? " < > |,
 // becomes '_'), at most 51 bytes with the extension kept, and unique ignoring
 // case (a clash gets "~2", "~3", ... before the extension). Every file served
-// under another name, or left out, gets a message (SimCam_TakeMessage).
+// under another name, or left out, gets a message (SimCam_TakeMessage), one
+// of "FILE is served as NAME: WHY", "FILE is left out: WHY" (WHY "it is not
+// an image file (...)" for a file of another kind), "the folder FOLDER is
+// left out: WHY" or "the hidden folder FOLDER is left out".
 // Returns the number of pictures served, or -1 when the folder itself cannot
 // be read: the camera then keeps what it had, and a message says why.
 int32_t __cdecl SimCam_LoadFolderW(const wchar_t* folder);

@@ -107,7 +107,10 @@ public:
                     folders.push_back({name, OpenableName(found)});
                 continue;
             }
-            if (!IsImageFileName(found.cFileName)) continue;
+            if (!IsImageFileName(found.cFileName)) {
+                Note(under + name + L" is left out: it is not an image file (.jpg, .jpeg, .png, .bmp, .tif, .tiff)");
+                continue;
+            }
             if (found.nFileSizeHigh != 0) {
                 const uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
                 Note(under + name + L" is left out: it is " + std::to_wstring(size) +

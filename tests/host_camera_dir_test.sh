@@ -14,15 +14,21 @@ checks_host_tool "$host"
 # and pulled byte for byte.
 mine="$work/mine"
 mkdir -p "$mine/sub"
-for name in photo.jpg PHOTO.jpg 'what?.jpg' 'star*.png' 'sub/photo.jpg'; do
+for name in photo.jpg PHOTO.jpg 'what?.jpg' 'star*.png' 'sub/photo.jpg' notes.txt sub/readme.md; do
   printf 'bytes of %s' "$name" > "$mine/$name"
 done
 ln -s .. "$mine/sub/loop"
 check twins-listed 0 '^    2  photo~2\.jpg$' -- --camera-dir "$mine" list
-check twins-noted 0 'note: photo\.jpg is served as photo~2\.jpg' -- --camera-dir "$mine" list
+check twins-noted 0 'note: photo\.jpg is served as photo~2\.jpg' -- --verbose --camera-dir "$mine" list
+# The notes in one line, each with --verbose, none with -q.
+check notes-summed-up 0 '^tessaly-host: note: 2 files left out: 2 not pictures; 1 folder left out; 4 files served under another name; --verbose lists them$' \
+  -- --camera-dir "$mine" list
+check not-a-picture-noted 0 'note: sub.readme\.md is left out: it is not an image file' -- --verbose --camera-dir "$mine" list
+out=$(run -q --camera-dir "$mine" list); [ $? -eq 0 ] && ! grep -q 'note' <<<"$out" && [ "$(wc -l <<<"$out")" = 5 ] \
+  && ok notes-none-when-quiet || bad notes-none-when-quiet "$out"
 check invalid-characters 0 '^    [0-9]  what_\.jpg$' -- --camera-dir "$mine" list
 check link-left-out 0 'note: the folder sub\\loop is left out: it is a link to a folder already served' \
-  -- --camera-dir "$mine" list
+  -- --verbose --camera-dir "$mine" list
 check pulled 0 '^5 of 5 pictures saved' -- --camera-dir "$mine" pull "$work/pulled"
 same=0
 for pair in 'PHOTO.jpg:PHOTO.jpg' 'photo.jpg:photo~2.jpg' 'what?.jpg:what_.jpg' 'star*.png:star_.png' \

@@ -66,6 +66,7 @@ convert -size 100x80 xc:orange "$work/cam/straße.bmp" 2>/dev/null
 echo "a file" >"$work/afile"
 convert -size 32x32 xc:green "$work/big/a-small.jpg" 2>/dev/null
 truncate -s 200M "$work/big/b-large.jpg"
+mkdir -p "$work/huge" && truncate -s 2427454801 "$work/huge/huge.jpg"
 
 # The destination is checked before the camera is asked for the picture: no
 # download (no progress line), and the cause named with the path.
@@ -93,6 +94,10 @@ pull into a file|$work.afile is a file, not a folder|pull "$work/afile"
 EOF
 
 expect "destination: a new folder named with a separator at its end" 0 '4 of 4 pictures saved' -- pull "$work/new/"
+
+# A picture larger than the tool can hold in memory: one cause, the tool's own.
+expect "a picture too large for memory" 1 "^tessaly-host: not enough memory for a picture of 2427454801 bytes\$" \
+  '!internal error' -- --camera-dir "$work/huge" get 1 "$work/huge.jpg"
 
 # A temporary left by a run that was ended outright (killed, its terminal
 # closed) is removed by the next run that writes the file.

@@ -26,6 +26,10 @@ check no-module 1 'cannot load .*there is no such file' -- --module 'C:\\nowhere
 # Pictures on the sample camera.
 check list 0 '^    4  PICT0004\.JPG$' -- list
 check picture-info 0 'time +2001-05-14 09:30:00' -- info 1
+# The thumbnail line says what the camera gave when one was asked for; a
+# thumbnail not read is not one the picture lacks.
+check picture-info-thumbnail-not-read 0 'thumbnail +not read \(--thumbnail FILE reads it\)' -- info 2
+check picture-info-thumbnail-read 0 'thumbnail +yes' -- info 2 --thumbnail "$work/thumb-read.bmp"
 check picture-index-0 2 "'0' is not a picture index" -- info 0
 check picture-index-5 1 'there is no picture 5' -- get 5 "$work/x.jpg"
 check picture-index-text 2 "'one' is not a picture index" -- delete one
@@ -102,7 +106,7 @@ check get-list 0 '2 of 2 pictures saved' -- get 4,1 "$work/list"
 [ "$(ls "$work/list" | tr '\n' ' ')" = "PICT0001.JPG PICT0004.JPG " ] && ok get-list-files || bad get-list-files "$(ls "$work/list")"
 check get-one-range-into-folder 0 '1 of 1 pictures saved' -- get 3-3 "$work/list"
 check get-range-past-end 1 'there is no picture 5: the camera holds pictures 1 to 4' -- get 3-6 "$work/past"
-[ ! -e "$work/past" ] || [ -z "$(ls "$work/past")" ] && ok get-range-past-end-saves-nothing || bad get-range-past-end-saves-nothing
+[ ! -e "$work/past" ] && ok get-range-past-end-makes-no-folder || bad get-range-past-end-makes-no-folder "$(ls -la "$work/past")"
 check get-range-backwards 2 "runs backwards; write it '2-4'" -- get 4-2 "$work/x"
 check delete-list 0 'Deleted picture 2 \(PICT0002\.JPG\)' -- delete 2,4
 check delete-list-past-end 1 'there is no picture 7: the camera holds pictures 1 to 4' -- delete 2,7
@@ -143,6 +147,7 @@ json_check json-list "assert d['count']==4 and [p['name'] for p in d['pictures']
 json_check json-list-long "p=d['pictures'][0]; assert (p['index'],p['size'],p['time'])==(1,12305,'2001-05-14T09:30:00'), p; assert p['attributes']=={'words':[640,480,1],'kind':'still image','width':640,'height':480}" -- list --long --json
 json_check json-info "assert d['afterInit']['name']=='Digita Supported Camera' and d['sameAddress'] is True" -- info --json
 json_check json-picture "assert (d['index'],d['name'],d['thumbnail'])==(2,'PICT0002.JPG',True) and d['thumbnailBytes']>54" -- info 2 --json --thumbnail "$work/t2.bmp"
+json_check json-picture-thumbnail-not-read "assert d['thumbnail'] is None and 'thumbnailBytes' not in d, d" -- info 2 --json
 json_check json-pull "assert (d['count'],d['saved'],d['failed'],d['deleted'])==(4,4,0,0); assert [p['status'] for p in d['pictures']]==['saved']*4; assert d['pictures'][3]['file'].endswith('PICT0004.JPG')" -- pull "$work/json" --json
 mkdir -p "$work/mine-utf8"; convert -size 8x8 xc:red "$work/mine-utf8/Ålesund øya.jpg" 2>/dev/null
 json_check json-utf8-name "assert d['pictures'][0]['name']=='\u00c5lesund \u00f8ya.jpg', d" -- --camera-dir "$work/mine-utf8" list --json

@@ -98,6 +98,16 @@ for args in (["dialog"], ["--camera-dir", "pictures", "dialog"], ["--module", "x
     else:
         failed += 1
         print("FAIL dialog without a display: %s (exit %d)\n  got: %s" % (" ".join(args), run.returncode, run.stdout))
+# Its help shows no window, so it needs no display.
+for args in (["dialog", "--help"], ["--camera-dir", "pictures", "dialog", "-h"]):
+    run = subprocess.run([launcher] + args, env=no_display, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True, stdin=subprocess.DEVNULL, timeout=120)
+    if run.returncode == 0 and "Usage: tessaly-host dialog" in run.stdout:
+        print("ok   dialog help without a display: " + " ".join(args))
+    else:
+        failed += 1
+        print("FAIL dialog help without a display: %s (exit %d)\n  got: %s" % (" ".join(args), run.returncode,
+                                                                             run.stdout))
 print("%d passed, %d failed" % (sum(1 for c, _ in examples if c.startswith(("scripts/tessaly-host", "ls "))) - failed,
                                 failed))
 sys.exit(1 if failed else 0)

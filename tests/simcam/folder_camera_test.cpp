@@ -181,6 +181,7 @@ TEST_F(FolderCameraTest, ServesEveryFileUnderItsNameOrASubstituteInFolderOrder) 
     ASSERT_EQ(SimCam_LoadFolderW(root.c_str()), static_cast<int32_t>(std::size(cases)));
     const std::vector<std::wstring> messages = TakeMessages();
     EXPECT_TRUE(AnyMentions(messages, L".thumbnails", L"left out"));
+    EXPECT_TRUE(AnyMentions(messages, L"notes.txt", L"left out: it is not an image file"));
     const std::vector<std::string> names = Names();
     const std::vector<PictureHandle> handles = List();
     ASSERT_EQ(names.size(), std::size(cases));
