@@ -10,7 +10,8 @@ function(tessaly_import_library target def dll)
     COMMAND ${CMAKE_DLLTOOL} -d ${def} -D ${dll} -l lib${target}.a -k
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/importlibs
     DEPENDS ${def}
-    COMMENT "Import library for ${dll}")
+    COMMENT "Import library for ${dll}"
+    VERBATIM)
   add_custom_target(${target}_gen DEPENDS ${lib})
   add_library(${target} UNKNOWN IMPORTED GLOBAL)
   set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${lib})

@@ -9,7 +9,9 @@ if(NOT DEFINED TESSALY_THREAD_MODEL)
 endif()
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${TESSALY_THREAD_MODEL})
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${TESSALY_THREAD_MODEL})
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+# windres through a wrapper that keeps the build's paths off the shell command
+# windres makes for its preprocessor (the wrapper names the real tool).
+set(CMAKE_RC_COMPILER ${CMAKE_CURRENT_LIST_DIR}/windres.sh)
 set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
 set(CMAKE_OBJDUMP i686-w64-mingw32-objdump)
 set(CMAKE_OBJCOPY i686-w64-mingw32-objcopy)

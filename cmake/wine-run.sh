@@ -7,6 +7,7 @@
 # The prefix lives in the build tree (WINEPREFIX is set by the test script or
 # derived from this script's working directory).
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/utf8-locale.sh"
 : "${WINEPREFIX:=$(pwd)/wineprefix}"
 export WINEPREFIX WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"

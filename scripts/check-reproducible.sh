@@ -5,16 +5,27 @@
 # that the two packages and the binaries in them are byte-identical.
 # Uncommitted changes are not part of it: it checks what a commit gives.
 #   scripts/check-reproducible.sh [WORK_DIR]   (default build-reproducible)
+# WORK_DIR is made here and marked as this script's; a folder that exists
+# takes the check only when it is empty or marked so, and only the two
+# trees the check makes in it are removed before it runs again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="${1:-$root/build-reproducible}"
 commit="$(git -C "$root" rev-parse HEAD)"
 export SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct "$commit")"
-rm -rf "$work"
+marker=.made-by-check-reproducible
+if [ -e "$work" ] && [ ! -e "$work/$marker" ]; then
+  if [ ! -d "$work" ] || [ -n "$(ls -A "$work")" ]; then
+    echo "check-reproducible: $work is not a folder this check made; give a new or empty folder" >&2
+    exit 2
+  fi
+fi
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
+touch "$work/$marker"
 
 trees=("$work/first" "$work/second-in-a-longer-folder-name")
+rm -rf "${trees[@]}"
 umasks=(0022 0077)
 locales=(C.UTF-8 C)
 for i in 0 1; do

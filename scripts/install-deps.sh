@@ -29,7 +29,14 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: these Debian packages are missing: ${missing[*]}" >&2
+    echo "install-deps: installing them needs root, and sudo is not installed: run $0 as root once" >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 echo "installing: ${missing[*]}" >&2
 $SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq

@@ -18,9 +18,15 @@
 #                       the signature time-stamped; the result then differs
 #                       from build to build)
 set -euo pipefail
+# A step that fails names itself: the script stops at the first one.
+trap 'status=$?; echo "release: failed (exit $status) at line $LINENO: $BASH_COMMAND" >&2' ERR
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RELEASE_BUILD_DIR:-$root/build-release}"
 dist="${DIST_DIR:-$root/dist}"
+# Relative folders are taken from where the script was started; the packing
+# below runs in other folders.
+mkdir -p "$build" "$dist"
+build="$(cd "$build" && pwd)" dist="$(cd "$dist" && pwd)"
 
 "$root/scripts/install-deps.sh"
 
@@ -85,7 +91,6 @@ fi
 find "$stage/$name" -type d -exec chmod 755 {} +
 find "$stage/$name" -type f -exec chmod 644 {} +
 find "$stage/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-mkdir -p "$dist"
 rm -f "$dist/$name.zip.tmp"
 (cd "$stage" && zip -X -q -9 "$dist/$name.zip.tmp" "${order[@]}")
 mv "$dist/$name.zip.tmp" "$dist/$name.zip"

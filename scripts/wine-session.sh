@@ -3,6 +3,8 @@
 # dialog's windows. Call wine_session_start BUILD_DIR, and wine_session_stop
 # when done (the trap does it on exit).
 
+. "$(dirname "${BASH_SOURCE[0]}")/utf8-locale.sh"
+
 wine_session_start() {
   local build="$1"
   export WINEPREFIX="$(cd "$build" && pwd)/wineprefix" WINEARCH=win32

@@ -1,0 +1,9 @@
+# Sourced by every script that runs Windows programs or builds: Wine makes
+# and shows file names beyond ASCII only under a UTF-8 locale, so a shell
+# without one (no LANG, as in a container or a CI runner, or a Latin-1
+# locale) gets C.UTF-8, which every Debian 12 has. LC_ALL, because it
+# overrides every other locale variable the shell may have set. A UTF-8
+# locale the user chose is kept.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  export LC_ALL=C.UTF-8
+fi
