@@ -2,6 +2,8 @@
 # Builds everything and runs every test under Wine in a virtual X display.
 #   scripts/test.sh                 the normal build, in build/
 #   BUILD_DIR=build-x scripts/test.sh -DTESSALY_VARIANT=ubsan
+#   CTEST_ARGS="-LE slow" scripts/test.sh   without the tests labelled slow
+#                                           (a second build in an odd path)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
