@@ -47,9 +47,10 @@ DCP_Status TakePicture(CameraConnection* connection, DCP_CaptureResult* result, 
     int32_t count = 0;
     PictureHandle* captured = nullptr;
     if (GetCapturedPictures(camera, &count, &captured) != 0) return DCP_ERROR;
-    // A report of no picture has no handle to read. With more than one, the
-    // first is the picture this capture took. The array stays the library's.
-    if (count < 1 || captured == nullptr) return DCP_ERROR;
+    // The count is not read: a library may leave it as it found it. The first
+    // entry of the array is the picture this capture took; no array, no
+    // picture. The array stays the library's.
+    if (captured == nullptr) return DCP_ERROR;
     const PictureHandle picture = captured[0];
 
     // The record is made before anything of the result is written, so an

@@ -51,12 +51,17 @@ extern "C" DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection handle, const void
     int32_t count = 0;
     PictureHandle* handles = nullptr;
     if (ListPictures(camera, &count, &handles) != 0) return DCP_ERROR;
-    // From here the array is ours, whatever becomes of the listing.
-    UniqueTaskMem<PictureHandle> listed(handles);
+    // From here the array is ours, whatever becomes of the listing, unless it
+    // is the very table in force, handed over again: that one stays the
+    // connection's until the table is replaced, on every path.
+    const bool tableInForce = handles != nullptr && handles == connection->PictureTable();
+    UniqueTaskMem<PictureHandle> listed(tableInForce ? nullptr : handles);
 
-    // A count that cannot describe the array is refused before anything is
-    // handed out or the table is touched.
-    if (count < 0 || (count > 0 && !listed)) return DCP_ERROR;
+    // A count that cannot describe the array, or that runs past the end of
+    // the block the array is, is refused before anything is handed out or
+    // the table is touched.
+    if (count < 0 || (count > 0 && handles == nullptr)) return DCP_ERROR;
+    if (!tessaly::BlockHoldsRecords(handles, static_cast<std::size_t>(count))) return DCP_ERROR;
 
     ListingParts parts;
     if (!parts.Allocate(count)) return DCP_ERROR;
@@ -74,7 +79,8 @@ extern "C" DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection handle, const void
 
     // The table is replaced before any name is read, so a failed read leaves
     // the host with the new indices and a partial listing it must release.
-    connection->InstallTable(listed.Detach(), count);
+    static_cast<void>(listed.Detach());
+    connection->InstallTable(handles, count);
     DCP_DirInfo* const out = parts.HandOver();
     *listing = out;
 

@@ -51,6 +51,13 @@ extern "C" DCP_Status __stdcall DCP_GetFile(DCP_Connection handle, int32_t index
         return DCP_BAD_PARAM;
 
     const CameraHandle camera = connection->Camera();
+    // The host sized its buffer by the picture's size as the library reports
+    // it, and the record carries no length: that size, asked before anything
+    // is registered, is the most this download may write, and a block of any
+    // other size is a picture not delivered whole.
+    CameraPictureInfo info{};
+    if (GetPictureInfo(camera, picture, &info) != 0) return DCP_ERROR;
+
     ProgressRegistration registration(camera);
     if (!registration.Register(transfer)) return DCP_ERROR;
 
@@ -61,11 +68,13 @@ extern "C" DCP_Status __stdcall DCP_GetFile(DCP_Connection handle, int32_t index
     // Declared after the registration, so the block is released before the
     // registration is removed.
     const tessaly::UniqueTaskMem<void> block(data);
-    // A block that is not there cannot be copied from, whatever size came with it.
-    if (size != 0 && block.Get() == nullptr) return DCP_ERROR;
+    if (size != info.size) return DCP_ERROR;
+    // A block that is not there, or holds less than its size word says,
+    // cannot be copied from.
+    if (size != 0 && (block.Get() == nullptr || !tessaly::BlockHolds(block.Get(), size))) return DCP_ERROR;
 
-    // Exactly the reported size, in one pass; the host's buffer must hold it.
-    // No closing report follows: the reports cover the library's read.
+    // The whole picture in one pass. No closing report follows: the reports
+    // cover the library's read.
     if (size != 0) std::memcpy(transfer->destination, block.Get(), size);
     return DCP_OK;
 }

@@ -14,4 +14,21 @@ void Release(void* block) noexcept {
     if (block != nullptr) CoTaskMemFree(block);
 }
 
+std::size_t KnownBlockSize(const void* block) noexcept {
+    if (block == nullptr) return kUnknownBlockSize;
+    IMalloc* taskAllocator = nullptr;
+    if (FAILED(CoGetMalloc(MEMCTX_TASK, &taskAllocator)) || taskAllocator == nullptr) return kUnknownBlockSize;
+    const common::UniqueCom<IMalloc> allocator(taskAllocator);
+    void* const asked = const_cast<void*>(block);
+    // GetSize alone would be asked about memory the allocator never gave out.
+    if (allocator->DidAlloc(asked) == 0) return kUnknownBlockSize;
+    const SIZE_T size = allocator->GetSize(asked);
+    return size == static_cast<SIZE_T>(-1) ? kUnknownBlockSize : static_cast<std::size_t>(size);
+}
+
+bool BlockHolds(const void* block, std::size_t bytes) noexcept {
+    const std::size_t known = KnownBlockSize(block);
+    return known == kUnknownBlockSize || bytes <= known;
+}
+
 }  // namespace tessaly

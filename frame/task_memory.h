@@ -23,6 +23,25 @@ void* AllocateZeroed(std::size_t bytes) noexcept;
 // Releases any task-allocator block; null is accepted and ignored.
 void Release(void* block) noexcept;
 
+// The size the task allocator gives for a block the camera library handed
+// over, or kUnknownBlockSize where it cannot tell: null, interior, stack or
+// another allocator's memory (DidAlloc answering 0, GetSize (SIZE_T)-1).
+constexpr std::size_t kUnknownBlockSize = static_cast<std::size_t>(-1);
+std::size_t KnownBlockSize(const void* block) noexcept;
+
+// Whether a block the library handed over holds `bytes`, the figure the
+// library gave with it. A block the allocator does not know is taken at the
+// library's word: a real library must not fail because its allocator cannot
+// tell.
+[[nodiscard]] bool BlockHolds(const void* block, std::size_t bytes) noexcept;
+
+// The same for an array of `count` records.
+template <typename T>
+[[nodiscard]] bool BlockHoldsRecords(const T* block, std::size_t count) noexcept {
+    if (count <= static_cast<std::size_t>(-1) / sizeof(T)) return BlockHolds(block, count * sizeof(T));
+    return KnownBlockSize(block) == kUnknownBlockSize;
+}
+
 // Zero-filled array of `count` plain records, or null (also on overflow).
 template <typename T>
 T* AllocateRecords(std::size_t count) noexcept {

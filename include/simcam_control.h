@@ -14,12 +14,18 @@
 // calling thread, the captured notification delivered inside StartCapture,
 // and an empty log.
 //
-// A whole program can also be run against a failing camera without control
-// code: DIGITACAM_SIM_FAIL="ORDINAL:NTH:CODE[,...]" in the environment arms
-// SimCam_FailCall(ORDINAL, NTH, CODE) for each entry when the library is
-// first used. A value that does not parse is a setup error
-// (SimCam_SetupError). Likewise DIGITACAM_SIM_LINK=serial|usb|instant (any
-// case) does SimCam_SetLink for that link; another value is a setup error.
+// A whole program can also be run against a failing or lying camera without
+// control code: DIGITACAM_SIM_FAIL in the environment holds entries separated
+// by commas, each armed when the library is first used:
+//   ORDINAL:NTH:CODE          arms SimCam_FailCall(ORDINAL, NTH, CODE)
+//   ORDINAL:NTH:ACTION[=ARG]  arms SimCam_ArmAction(ORDINAL, NTH, the action
+//                             named, ARG), ARG 1 when it is left out
+// ORDINAL, NTH, CODE and ARG are whole decimal numbers; ACTION is the name of
+// one of ORDINAL's actions, given beside the SIM_ACTION_* constants below.
+// Example: "30:1:count-beyond-array=65536,6:2:block-smaller". A value that
+// does not parse is a setup error (SimCam_SetupError). Likewise
+// DIGITACAM_SIM_LINK=serial|usb|instant (any case) does SimCam_SetLink for
+// that link; another value is a setup error.
 //
 // Every block the simulator hands over is task-allocator memory
 // (CoTaskMemAlloc): device block, picture data, thumbnail, listing array.
@@ -89,6 +95,26 @@ private:
 
 // Every quirk off: what SimCam_Reset and SimCam_SetQuirks(nullptr) set.
 constexpr SimQuirks kSimQuirksOff = {INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, -1};
+
+// The lies of SimCam_ArmAction: the armed call does its work as usual and,
+// when that succeeds, misreports what it hands over. In quotes the name
+// DIGITACAM_SIM_FAIL gives each.
+constexpr int32_t SIM_ACTION_NONE = 0;
+// ListPictures (30), "count-beyond-array": reports the real count plus ARG;
+// the array stays the real one, so a count above it runs past its block.
+constexpr int32_t SIM_ACTION_COUNT_BEYOND_ARRAY = 1;
+// ListPictures (30), "array-again": hands over the array of the listing
+// before (the one its caller was given last, whatever became of it) instead
+// of a new one, with the count ARG.
+constexpr int32_t SIM_ACTION_ARRAY_AGAIN = 2;
+// ReadPictureData (6), "size-beyond-block": the size word says ARG bytes
+// more than the block holds.
+constexpr int32_t SIM_ACTION_SIZE_BEYOND_BLOCK = 3;
+// ReadPictureData (6), "block-larger" and "block-smaller": a block and size
+// word of the picture's GetPictureInfo size plus, or minus, ARG bytes (not
+// below 0), the picture's bytes followed by the pattern (SimPatternByte).
+constexpr int32_t SIM_ACTION_BLOCK_LARGER = 4;
+constexpr int32_t SIM_ACTION_BLOCK_SMALLER = 5;
 
 // How progress notifications are delivered during ReadPictureData.
 constexpr int32_t SIM_PROGRESS_CALLING_THREAD = 0;
@@ -173,6 +199,12 @@ int32_t __cdecl SimCam_PictureCount(void);
 // Makes the operation with this ordinal return `code` on its nth call from
 // now (1 = the next call). Several may be armed at once.
 void __cdecl SimCam_FailCall(int32_t ordinal, int32_t nth, int32_t code);
+
+// Makes the operation with this ordinal tell the lie `action` (SIM_ACTION_*,
+// with its argument) on its nth call from now. An action that is not the
+// operation's arms nothing. Arming a call already armed, to fail or to lie,
+// replaces what was armed.
+void __cdecl SimCam_ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg);
 
 // Progress: `steps` notifications per ReadPictureData (0 = none), delivered
 // as SIM_PROGRESS_*, to the kind-7 registration of the camera handle read on.

@@ -69,6 +69,10 @@ void __cdecl SimCam_FailCall(int32_t ordinal, int32_t nth, int32_t code) {
     Guarded([&](Simulator& s) { s.FailCall(ordinal, nth, code); });
 }
 
+void __cdecl SimCam_ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg) {
+    Guarded([&](Simulator& s) { s.ArmAction(ordinal, nth, action, arg); });
+}
+
 void __cdecl SimCam_SetProgress(int32_t steps, int32_t delivery) {
     Guarded([&](Simulator& s) { s.SetProgress(steps, delivery); });
 }

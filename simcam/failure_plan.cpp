@@ -9,18 +9,43 @@
 
 namespace simcam {
 
-void FailurePlan::Arm(int32_t ordinal, int32_t nth, int32_t code) {
-    if (ordinal <= 0 || ordinal >= kOrdinalLimit || nth < 1) return;
-    armed_[{ordinal, calls_[ordinal] + static_cast<uint64_t>(nth)}] = code;
+namespace {
+
+struct Action {
+    const wchar_t* name;
+    int32_t action;
+    int32_t ordinal;
+};
+
+constexpr Action kActions[] = {
+    {L"count-beyond-array", SIM_ACTION_COUNT_BEYOND_ARRAY, kOrdinalListPictures},
+    {L"array-again", SIM_ACTION_ARRAY_AGAIN, kOrdinalListPictures},
+    {L"size-beyond-block", SIM_ACTION_SIZE_BEYOND_BLOCK, kOrdinalReadPictureData},
+    {L"block-larger", SIM_ACTION_BLOCK_LARGER, kOrdinalReadPictureData},
+    {L"block-smaller", SIM_ACTION_BLOCK_SMALLER, kOrdinalReadPictureData},
+};
+
+}  // namespace
+
+int32_t ActionOrdinal(int32_t action) {
+    for (const Action& known : kActions)
+        if (known.action == action) return known.ordinal;
+    return 0;
 }
 
-bool FailurePlan::Take(int32_t ordinal, int32_t* code) {
+void FailurePlan::Arm(int32_t ordinal, int32_t nth, const ArmedCall& armed) {
+    if (ordinal <= 0 || ordinal >= kOrdinalLimit || nth < 1) return;
+    if (armed.action != SIM_ACTION_NONE && ActionOrdinal(armed.action) != ordinal) return;
+    armed_[{ordinal, calls_[ordinal] + static_cast<uint64_t>(nth)}] = armed;
+}
+
+bool FailurePlan::Take(int32_t ordinal, ArmedCall* armed) {
     if (ordinal <= 0 || ordinal >= kOrdinalLimit) return false;
     const uint64_t call = ++calls_[ordinal];
     if (armed_.empty()) return false;
     const auto found = armed_.find({ordinal, call});
     if (found == armed_.end()) return false;
-    *code = found->second;
+    *armed = found->second;
     armed_.erase(found);
     return true;
 }
@@ -68,6 +93,33 @@ std::wstring OrdinalList() {
     return list;
 }
 
+// The third field of an entry: a code, or an action's name with its
+// argument (1 when none is given). False when it is neither.
+bool ParseWhat(const std::wstring& field, ArmedCall* armed) {
+    if (ParseWhole(field, &armed->code)) {
+        armed->action = SIM_ACTION_NONE;
+        return true;
+    }
+    const std::wstring text = Trimmed(field);
+    const std::size_t equals = text.find(L'=');
+    const std::wstring name = Trimmed(text.substr(0, equals));
+    for (const Action& known : kActions) {
+        if (name != known.name) continue;
+        armed->code = 0;
+        armed->action = known.action;
+        armed->arg = 1;
+        return equals == std::wstring::npos || ParseWhole(text.substr(equals + 1), &armed->arg);
+    }
+    return false;
+}
+
+std::wstring ActionList(int32_t ordinal) {
+    std::wstring list;
+    for (const Action& known : kActions)
+        if (known.ordinal == ordinal) list += (list.empty() ? L"" : L" ") + std::wstring(known.name);
+    return list.empty() ? L"none" : list;
+}
+
 }  // namespace
 
 bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* failures, std::wstring* error) {
@@ -85,8 +137,10 @@ bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* fai
         if (second == std::wstring::npos || entry.find(L':', second + 1) != std::wstring::npos ||
             !ParseWhole(entry.substr(0, first), &failure.ordinal) ||
             !ParseWhole(entry.substr(first + 1, second - first - 1), &failure.nth) ||
-            !ParseWhole(entry.substr(second + 1), &failure.code)) {
-            *error = which + L" is not ORDINAL:NTH:CODE, three whole numbers such as 6:1:-1014";
+            !ParseWhat(entry.substr(second + 1), &failure.armed)) {
+            *error = which +
+                     L" is not ORDINAL:NTH:CODE, three whole numbers such as 6:1:-1014, nor "
+                     L"ORDINAL:NTH:ACTION[=ARG] such as 6:1:size-beyond-block=16";
             return false;
         }
         if (!IsOperationOrdinal(failure.ordinal)) {
@@ -96,6 +150,11 @@ bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* fai
         }
         if (failure.nth < 1) {
             *error = which + L": NTH counts calls from 1 (1 is the next call)";
+            return false;
+        }
+        if (failure.armed.action != SIM_ACTION_NONE && ActionOrdinal(failure.armed.action) != failure.ordinal) {
+            *error = which + L": that action is not one of operation " + std::to_wstring(failure.ordinal) +
+                     L"'s; its actions are " + ActionList(failure.ordinal);
             return false;
         }
         failures->push_back(failure);

@@ -5,6 +5,7 @@
 // out of the library: a failure inside answers a library code.
 #include <new>
 
+#include "call_lies.h"
 #include "library_codes.h"
 #include "simulator.h"
 
@@ -12,18 +13,29 @@ namespace {
 
 using simcam::Simulator;
 
-template <typename Work>
-int32_t Run(int32_t ordinal, Work work) noexcept {
+// A call armed with an action does its work and, when that succeeds, has
+// `lie` misreport what it hands over.
+template <typename Work, typename Lie>
+int32_t Run(int32_t ordinal, Work work, Lie lie) noexcept {
     try {
         Simulator& simulator = Simulator::Instance();
-        int32_t code = 0;
-        if (simulator.TakeFailure(ordinal, &code)) return code;
-        return work(simulator);
+        simcam::ArmedCall armed{};
+        const bool isArmed = simulator.TakeFailure(ordinal, &armed);
+        if (isArmed && armed.action == SIM_ACTION_NONE) return armed.code;
+        const int32_t result = work(simulator);
+        if (!isArmed || result != simcam::kResultOk) return result;
+        return lie(simulator, armed);
     } catch (const std::bad_alloc&) {
         return simcam::kNoMemory;
     } catch (...) {
         return simcam::kGeneralFailure;
     }
+}
+
+// Only the reads and the listing have actions; the plan arms no other.
+template <typename Work>
+int32_t Run(int32_t ordinal, Work work) noexcept {
+    return Run(ordinal, work, [](Simulator&, const simcam::ArmedCall&) { return simcam::kResultOk; });
 }
 
 simcam::CallLog& Log() noexcept { return Simulator::Instance().log(); }
@@ -57,9 +69,12 @@ int32_t __cdecl CloseCamera(CameraHandle camera) {
 int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
                                 uint32_t* size) {
     Simulator::LateReports late;
-    const int32_t result = Run(kOrdinalReadPictureData, [&](Simulator& s) {
-        return s.ReadPictureData(camera, picture, selector, data, size, &late);
-    });
+    const int32_t result = Run(
+        kOrdinalReadPictureData,
+        [&](Simulator& s) { return s.ReadPictureData(camera, picture, selector, data, size, &late); },
+        [&](Simulator& s, const simcam::ArmedCall& armed) {
+            return simcam::LieAboutRead(s, armed, camera, picture, data, size);
+        });
     Log().Line("ReadPictureData(%u, %u, %d) -> %d", U(camera), U(picture), I(selector), I(result));
     // Reports left for after the read go out only now that it has returned.
     try {
@@ -123,8 +138,10 @@ int32_t __cdecl GetPictureInfo(CameraHandle camera, PictureHandle picture, Camer
 }
 
 int32_t __cdecl ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
-    const int32_t result =
-        Run(kOrdinalListPictures, [&](Simulator& s) { return s.ListPictures(camera, count, handles); });
+    const int32_t result = Run(
+        kOrdinalListPictures, [&](Simulator& s) { return s.ListPictures(camera, count, handles); },
+        [&](Simulator&, const simcam::ArmedCall& armed) { return simcam::LieAboutListing(armed, count, handles); });
+    if (result == simcam::kResultOk) simcam::RememberListing(*handles);
     Log().Line("ListPictures(%u) -> %d", U(camera), I(result));
     return result;
 }

@@ -64,7 +64,8 @@ void Simulator::ArmFailuresFromEnvironment() {
         setupError_ = plan.error + L". The simulated camera refuses every call until it is mended.";
         return;
     }
-    for (const PlannedFailure& failure : plan.failures) FailCall(failure.ordinal, failure.nth, failure.code);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const PlannedFailure& failure : plan.failures) failures_.Arm(failure.ordinal, failure.nth, failure.armed);
 }
 
 // DIGITACAM_SIM_LINK, like DIGITACAM_SIM_FAIL, is read once, and a value
@@ -239,16 +240,22 @@ int32_t Simulator::PictureCount() {
 
 void Simulator::FailCall(int32_t ordinal, int32_t nth, int32_t code) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    failures_.Arm(ordinal, nth, code);
+    failures_.Arm(ordinal, nth, ArmedCall{code, SIM_ACTION_NONE, 0});
 }
 
-bool Simulator::TakeFailure(int32_t ordinal, int32_t* code) {
+void Simulator::ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg) {
+    if (ActionOrdinal(action) != ordinal) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    failures_.Arm(ordinal, nth, ArmedCall{0, action, arg});
+}
+
+bool Simulator::TakeFailure(int32_t ordinal, ArmedCall* armed) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!setupError_.empty()) {
-        *code = kGeneralFailure;
+        *armed = ArmedCall{kGeneralFailure, SIM_ACTION_NONE, 0};
         return true;
     }
-    return failures_.Take(ordinal, code);
+    return failures_.Take(ordinal, armed);
 }
 
 int32_t Simulator::SetupError(wchar_t* buffer, int32_t size) {

@@ -83,7 +83,7 @@ public:
     // Counts one call of the operation; true, with its code, when that call
     // is armed to fail, and for every call while the simulator refuses to run
     // as it was set up.
-    bool TakeFailure(int32_t ordinal, int32_t* code);
+    bool TakeFailure(int32_t ordinal, ArmedCall* armed);
     CallLog& log() noexcept { return log_; }
     MessageQueue& messages() noexcept { return messages_; }
 
@@ -102,6 +102,7 @@ public:
     [[nodiscard]] int32_t LoadFolder(const wchar_t* folder);
     int32_t PictureCount();
     void FailCall(int32_t ordinal, int32_t nth, int32_t code);
+    void ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg);
     void SetProgress(int32_t steps, int32_t delivery);
     void SetLink(int32_t link);
     void SetCaptureDelivery(int32_t delivery, int32_t delayMs);

@@ -318,13 +318,17 @@ TEST_P(NoPictureTest, AReportOfNoPictureIsAnErrorWithNoRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, NoPictureTest,
-                         ::testing::Values(CountCase{"count 0", 0, false}, CountCase{"count -1", -1, false},
-                                           CountCase{"null array", INT32_MIN, true},
+                         ::testing::Values(CountCase{"null array", INT32_MIN, true},
+                                           CountCase{"count 0, null array", 0, true},
                                            CountCase{"count 1, null array", 1, true}));
 
-TEST_F(CaptureTest, WithMoreThanOnePictureReportedTheFirstIsTaken) {
+// The count is not read: a library that leaves it at the 0 it was given, or
+// reports any other count, still hands over its picture as the first entry.
+class CapturedCountTest : public CaptureTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CapturedCountTest, TheFirstEntryIsTakenWhateverTheCount) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    const SimQuirks quirks = kSimQuirksOff.WithCapturedCount(2);
+    const SimQuirks quirks = kSimQuirksOff.WithCapturedCount(GetParam().count);
     SimCam_SetQuirks(&quirks);
     DCP_CaptureResult result = Untouched();
     ASSERT_EQ(plugin.TakePicture(connection, &result), DCP_OK);
@@ -333,6 +337,11 @@ TEST_F(CaptureTest, WithMoreThanOnePictureReportedTheFirstIsTaken) {
     EXPECT_EQ(plugin.FreeFileInfo(result.record), DCP_OK);
     EXPECT_EQ(HandleAt(4), captured);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reports, CapturedCountTest,
+                         ::testing::Values(CountCase{"count left at 0", 0, false}, CountCase{"count -1", -1, false},
+                                           CountCase{"count INT32_MIN + 1", INT32_MIN + 1, false},
+                                           CountCase{"count 2", 2, false}));
 
 TEST_F(CaptureTest, AFailedNameQueryHandsOverAnEmptyRecordAndLeavesTheTable) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());

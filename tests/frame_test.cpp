@@ -84,6 +84,34 @@ TEST_F(FrameTest, UnloadReleasesTheModelEntry) {
     ASSERT_TRUE(plugin.Load());
 }
 
+// With no memory for the model entry the descriptor promises none; the next
+// DCP_Init that gets the memory fills it in.
+TEST_F(FrameTest, InitOnAnExhaustedAllocatorOffersNoModelUntilALaterInitFillsIt) {
+    plugin.Unload();
+    {
+        MallocSpy spy;
+        ASSERT_TRUE(spy.Registered());
+        ASSERT_TRUE(plugin.Load());
+        spy.FailAllocation(1);
+        EXPECT_EQ(plugin.Init(nullptr), DCP_OK);
+        ASSERT_TRUE(spy.FailureHappened());
+        DCP_PlugInInfo* info = nullptr;
+        ASSERT_EQ(plugin.GetPlugInInfo(&info), DCP_OK);
+        EXPECT_EQ(info->modelCount, 0);
+        EXPECT_EQ(info->models, nullptr);
+
+        EXPECT_EQ(plugin.Init(nullptr), DCP_OK);
+        EXPECT_EQ(info->modelCount, 1);
+        ASSERT_NE(info->models, nullptr);
+        EXPECT_STREQ(info->models->name, "Digita Supported Camera");
+        EXPECT_EQ(info->models->modelFlags, 7);
+        plugin.Unload();
+        EXPECT_EQ(spy.LiveBlocks(), 0u);
+        EXPECT_EQ(spy.DoubleReleases(), 0u);
+    }
+    ASSERT_TRUE(plugin.Load());
+}
+
 TEST_F(FrameTest, UnloadWithoutInitAndReloadStartsAfresh) {
     ASSERT_EQ(plugin.Init(nullptr), DCP_OK);
     plugin.Unload();

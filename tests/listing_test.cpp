@@ -350,6 +350,57 @@ TEST_F(ListingTest, ACountOfZeroWithAnArrayReleasesTheArray) {
     DisconnectExpecting({});
 }
 
+// ---- A library that lies ---------------------------------------------------------
+
+// A count beyond the handle array, or the table in force handed over again.
+// `kept`: the call fails, nothing reaches the host and the table in force
+// stays; otherwise the listing succeeds with `count` and leaves that many
+// pictures in the table. Either way no block is released twice (the
+// fixture's spy) and none is left behind.
+struct LyingListing : Described {
+    int32_t action;
+    int32_t arg;
+    bool kept;
+    int32_t count;
+};
+
+class LyingListingTest : public ListingTest, public ::testing::WithParamInterface<LyingListing> {};
+
+TEST_P(LyingListingTest, NeitherReadsPastTheArrayNorReleasesTheTableInForce) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    const std::vector<PictureHandle> table = handles;
+    SimCam_ArmAction(kOrdinalListPictures, 1, GetParam().action, GetParam().arg);
+    ClearLog();
+    auto* untouched = reinterpret_cast<DCP_DirInfo*>(0x1234);
+    DCP_DirInfo* out = untouched;
+    if (GetParam().kept) {
+        EXPECT_EQ(List(&out), DCP_ERROR);
+        EXPECT_EQ(out, untouched);
+        EXPECT_EQ(Log(), (std::vector<std::string>{Call("ListPictures", {camera}, 0)}));
+        EXPECT_TRUE(IndexValid(3));
+        EXPECT_FALSE(IndexValid(4));
+        DisconnectExpecting(table);
+        return;
+    }
+    ASSERT_EQ(List(&out), DCP_OK);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->count, GetParam().count);
+    EXPECT_EQ(plugin.FreeDirInfo(out), DCP_OK);
+    EXPECT_EQ(IndexValid(1), GetParam().count > 0);
+    DisconnectExpecting(std::vector<PictureHandle>(table.begin(), table.begin() + GetParam().count));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lies, LyingListingTest,
+    ::testing::Values(LyingListing{"count 1 beyond the array", SIM_ACTION_COUNT_BEYOND_ARRAY, 1, true, 0},
+                      LyingListing{"count 65536 beyond the array", SIM_ACTION_COUNT_BEYOND_ARRAY, 65536, true, 0},
+                      LyingListing{"count 16000000 beyond the array", SIM_ACTION_COUNT_BEYOND_ARRAY, 16000000, true, 0},
+                      LyingListing{"the table in force again, count 0", SIM_ACTION_ARRAY_AGAIN, 0, false, 0},
+                      LyingListing{"the table in force again, count -1", SIM_ACTION_ARRAY_AGAIN, -1, true, 0},
+                      LyingListing{"the table in force again, count 4", SIM_ACTION_ARRAY_AGAIN, 4, true, 0},
+                      LyingListing{"the table in force again, count 3", SIM_ACTION_ARRAY_AGAIN, 3, false, 3},
+                      LyingListing{"the table in force again, count 2", SIM_ACTION_ARRAY_AGAIN, 2, false, 2}));
+
 // ---- Out of memory ---------------------------------------------------------------
 
 // Every allocation a listing makes, the module's and the library's, is made

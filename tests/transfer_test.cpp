@@ -113,9 +113,10 @@ TEST_P(DeliveryTest, ThePictureArrivesWholeWithARisingSequenceOfReports) {
     }
 
     const std::vector<std::string> log = Log();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log.front().rfind("RegisterNotification(" + std::to_string(camera) + ", 7, ", 0), 0u) << log.front();
-    EXPECT_EQ(log.front().substr(log.front().size() - 5), " -> 0");
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], Call("GetPictureInfo", {camera, handles[1]}, 0)) << "the size to hold the read against";
+    EXPECT_EQ(log[1].rfind("RegisterNotification(" + std::to_string(camera) + ", 7, ", 0), 0u) << log[1];
+    EXPECT_EQ(log[1].substr(log[1].size() - 5), " -> 0");
     EXPECT_TRUE(Logged(Call("ReadPictureData", {camera, handles[1], DATA_IMAGE}, 0)));
     EXPECT_EQ(log.back(), Call("UnregisterNotification", {camera, CAMERA_EVENT_PROGRESS}, 0));
     EXPECT_EQ(NotifyResults(), std::vector<std::string>(5, "0"));
@@ -204,12 +205,11 @@ TEST_F(TransferTest, AFailedProgressQueryGoesBackToTheLibraryAndSkipsTheHost) {
     EXPECT_EQ(SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS), 0);
 }
 
-TEST_F(TransferTest, AReadOfSizeZeroCopiesNothingAndSucceeds) {
+TEST_F(TransferTest, AnEmptyPictureCopiesNothingAndSucceeds) {
     MallocSpy spy;
     ASSERT_TRUE(spy.Registered());
+    UsePictures({MakeTestPicture(1, 0)});
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
-    const SimQuirks quirks = kSimQuirksOff.WithDataSize(0);
-    SimCam_SetQuirks(&quirks);
     std::vector<uint8_t> buffer = BufferFor(1);
     const DCP_FileTransfer transfer = TransferInto(buffer);
 
@@ -220,6 +220,49 @@ TEST_F(TransferTest, AReadOfSizeZeroCopiesNothingAndSucceeds) {
     Disconnect();
     EXPECT_EQ(spy.LiveBlocks(), 0u) << "the empty block is released too";
 }
+
+// The library's figures are held against the picture's size as the host was
+// told it (the host sized its buffer by it) and against the block itself: a
+// picture not delivered whole fails, and the host's buffer, guard bytes and
+// all, stays as the host left it.
+struct LyingRead : Described {
+    int32_t action;
+    int32_t arg;
+    uint32_t imageSize;  // the picture's bytes on the camera
+    uint32_t infoSize;   // its size as GetPictureInfo gives it
+};
+
+class LyingReadTest : public TransferTest, public ::testing::WithParamInterface<LyingRead> {};
+
+TEST_P(LyingReadTest, FailsWithTheHostsBufferUntouched) {
+    MallocSpy spy;
+    ASSERT_TRUE(spy.Registered());
+    TestPicture picture = MakeTestPicture(1, GetParam().imageSize);
+    picture.info.size = GetParam().infoSize;
+    UsePictures({picture});
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    SimCam_SetProgress(2, SIM_PROGRESS_CALLING_THREAD);
+    SimCam_ArmAction(kOrdinalReadPictureData, 1, GetParam().action, GetParam().arg);
+    std::vector<uint8_t> buffer(GetParam().infoSize + kGuard, kSentinel);
+    const DCP_FileTransfer transfer = TransferInto(buffer);
+
+    EXPECT_EQ(plugin.GetFile(connection, 1, &transfer), DCP_ERROR);
+    EXPECT_TRUE(Untouched(buffer.data(), buffer.size()));
+    EXPECT_TRUE(Logged(Call("ReadPictureData", {camera, handles[0], DATA_IMAGE}, 0)));
+    EXPECT_EQ(SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS), 0);
+    DisconnectExpectingNothingLeft(spy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lies, LyingReadTest,
+    ::testing::Values(LyingRead{"block 104 bytes larger than the picture", SIM_ACTION_BLOCK_LARGER, 104, 4096, 4096},
+                      LyingRead{"block 1 MiB larger than the picture", SIM_ACTION_BLOCK_LARGER, 1 << 20, 4096, 4096},
+                      LyingRead{"block 1 byte short of the picture", SIM_ACTION_BLOCK_SMALLER, 1, 4096, 4096},
+                      LyingRead{"no byte of a picture that has some", SIM_ACTION_BLOCK_SMALLER, 4096, 4096, 4096},
+                      LyingRead{"size word 16 beyond its block", SIM_ACTION_SIZE_BEYOND_BLOCK, 16, 4096, 4096},
+                      // Only the block itself tells: the size word agrees with the info.
+                      LyingRead{"size word 64 KiB beyond a 16-byte block", SIM_ACTION_SIZE_BEYOND_BLOCK, 65536, 16,
+                                16 + 65536}));
 
 TEST_F(TransferTest, AFailedReadLeavesNoRegistrationAndWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndList());
@@ -242,8 +285,23 @@ TEST_F(TransferTest, AFailedRegistrationReadsNothing) {
 
     EXPECT_EQ(plugin.GetFile(connection, 1, &transfer), DCP_ERROR);
     const std::vector<std::string> log = Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("RegisterNotification(", 0), 0u);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], Call("GetPictureInfo", {camera, handles[0]}, 0));
+    EXPECT_EQ(log[1].rfind("RegisterNotification(", 0), 0u);
+    EXPECT_TRUE(Untouched(buffer.data(), buffer.size()));
+    EXPECT_EQ(SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS), 0);
+}
+
+// The picture's size comes first: without it there is nothing to hold the
+// read against, and nothing has been registered yet.
+TEST_F(TransferTest, AFailedInformationQueryRegistersAndReadsNothing) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    SimCam_FailCall(kOrdinalGetPictureInfo, 1, -1014);
+    std::vector<uint8_t> buffer = BufferFor(2);
+    const DCP_FileTransfer transfer = TransferInto(buffer);
+
+    EXPECT_EQ(plugin.GetFile(connection, 2, &transfer), DCP_ERROR);
+    EXPECT_EQ(Log(), (std::vector<std::string>{Call("GetPictureInfo", {camera, handles[1]}, -1014)}));
     EXPECT_TRUE(Untouched(buffer.data(), buffer.size()));
     EXPECT_EQ(SimCam_RegistrationCount(CAMERA_EVENT_PROGRESS), 0);
 }

@@ -2,7 +2,9 @@
 // and only the nth call from now fails.
 #include "simcam_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,110 @@ TEST_F(SimCamTest, FailureWithCodeZeroStillSkipsTheWork) {
     Outputs outputs;
     EXPECT_EQ(FindCamera(&outputs.found, &outputs.block), 0);
     EXPECT_TRUE(outputs == Outputs());
+}
+
+// ---- Lies (SimCam_ArmAction) ----------------------------------------------------
+
+size_t TaskBlockSize(const void* block) {
+    common::UniqueCom<IMalloc> allocator;
+    if (FAILED(CoGetMalloc(1, allocator.Receive()))) return 0;
+    return allocator->GetSize(const_cast<void*>(block));
+}
+
+// A read that lies: its block and size word against the picture's own.
+struct ReadLie {
+    const char* what;
+    int32_t action;
+    int32_t arg;
+    int64_t sizeBy;   // the size word, against the picture's info size
+    int64_t blockBy;  // the block's allocated size, against it
+};
+std::ostream& operator<<(std::ostream& os, const ReadLie& row) { return os << row.what; }
+
+class ReadLieTest : public SimCamTest, public ::testing::WithParamInterface<ReadLie> {};
+
+TEST_P(ReadLieTest, TheBlockAndItsSizeWordAreAsTheActionSays) {
+    CameraPictureInfo info{};
+    ASSERT_EQ(GetPictureInfo(camera, handles[0], &info), 0);
+    Block truth;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &truth), 0);
+    ASSERT_EQ(truth.size, info.size);
+
+    SimCam_ArmAction(kOrdinalReadPictureData, 2, GetParam().action, GetParam().arg);
+    Block honest;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &honest), 0);
+    EXPECT_EQ(honest.size, info.size) << "only the nth call lies";
+    Block lie;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &lie), 0);
+    EXPECT_EQ(lie.size, info.size + GetParam().sizeBy);
+    ASSERT_TRUE(FromTaskAllocator(lie.data()));
+    EXPECT_EQ(TaskBlockSize(lie.data()), info.size + GetParam().blockBy);
+    const size_t common = std::min<size_t>(info.size, TaskBlockSize(lie.data()));
+    EXPECT_EQ(std::memcmp(lie.data(), truth.data(), common), 0);
+    for (size_t i = common; i < TaskBlockSize(lie.data()); ++i)
+        ASSERT_EQ(lie.bytes()[i], SimPatternByte(static_cast<uint32_t>(i))) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ReadLieTest,
+                         ::testing::Values(ReadLie{"size beyond block", SIM_ACTION_SIZE_BEYOND_BLOCK, 16, 16, 0},
+                                           ReadLie{"block larger", SIM_ACTION_BLOCK_LARGER, 104, 104, 104},
+                                           ReadLie{"block smaller", SIM_ACTION_BLOCK_SMALLER, 10, -10, -10}),
+                         [](const ::testing::TestParamInfo<ReadLie>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
+
+TEST_F(SimCamTest, ASmallerBlockThanThePictureStopsAtAnEmptyOne) {
+    SimCam_ArmAction(kOrdinalReadPictureData, 1, SIM_ACTION_BLOCK_SMALLER, INT32_MAX);
+    Block lie;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &lie), 0);
+    EXPECT_EQ(lie.size, 0u);
+    EXPECT_TRUE(FromTaskAllocator(lie.data()));
+}
+
+TEST_F(SimCamTest, ACountBeyondTheArrayKeepsTheRealArray) {
+    SimCam_ArmAction(kOrdinalListPictures, 1, SIM_ACTION_COUNT_BEYOND_ARRAY, 65536);
+    int32_t count = 0;
+    common::UniqueTaskMem<PictureHandle> array;
+    ASSERT_EQ(ListPictures(camera, &count, array.Receive()), 0);
+    EXPECT_EQ(count, static_cast<int32_t>(handles.size()) + 65536);
+    EXPECT_EQ(TaskBlockSize(array.Get()), handles.size() * sizeof(PictureHandle));
+    EXPECT_EQ(std::vector<PictureHandle>(array.Get(), array.Get() + handles.size()), handles);
+}
+
+TEST_F(SimCamTest, ArrayAgainHandsOverTheLastListingsArrayWithTheCountGiven) {
+    int32_t count = 0;
+    common::UniqueTaskMem<PictureHandle> first;
+    ASSERT_EQ(ListPictures(camera, &count, first.Receive()), 0);
+    SimCam_ArmAction(kOrdinalListPictures, 1, SIM_ACTION_ARRAY_AGAIN, -1);
+    PictureHandle* again = nullptr;
+    ASSERT_EQ(ListPictures(camera, &count, &again), 0);
+    EXPECT_EQ(again, first.Get());
+    EXPECT_EQ(count, -1);
+}
+
+TEST_F(SimCamTest, AnActionArmsNothingOnAnotherOperation) {
+    SimCam_ArmAction(kOrdinalGetPictureInfo, 1, SIM_ACTION_BLOCK_LARGER, 1);
+    SimCam_ArmAction(kOrdinalListPictures, 1, SIM_ACTION_BLOCK_LARGER, 1);
+    SimCam_ArmAction(kOrdinalReadPictureData, 1, SIM_ACTION_NONE, 1);
+    CameraPictureInfo info{};
+    EXPECT_EQ(GetPictureInfo(camera, handles[0], &info), 0);
+    int32_t count = 0;
+    common::UniqueTaskMem<PictureHandle> array;
+    ASSERT_EQ(ListPictures(camera, &count, array.Receive()), 0);
+    EXPECT_EQ(count, static_cast<int32_t>(handles.size()));
+    Block block;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &block), 0);
+    EXPECT_EQ(block.size, info.size);
+}
+
+TEST_F(SimCamTest, AFailedCallTellsNoLie) {
+    SimCam_ArmAction(kOrdinalReadPictureData, 1, SIM_ACTION_SIZE_BEYOND_BLOCK, 16);
+    Block block;
+    EXPECT_EQ(Read(0xBAD, DATA_IMAGE, &block), simcam::kUnknownPicture);
+    EXPECT_EQ(block.data(), nullptr);
 }
 
 TEST_F(SimCamTest, ResetDisarmsFailures) {

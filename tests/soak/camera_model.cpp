@@ -47,14 +47,16 @@ void CameraModel::Rebuild(Random& random) {
         KnownPicture known;
         known.name = MakeName(random, random.Pick<std::size_t>({0, 1, 12, 12, 12, 51, 52, 255, 300}));
         known.valuesKnown = true;
-        known.values.size = random.Word();
+        known.image.resize(random.Pick<std::size_t>({0, 1, 100, 1000, 4096, 16384}));
+        for (uint8_t& byte : known.image) byte = static_cast<uint8_t>(random.Word());
+        known.imageSize = static_cast<int64_t>(known.image.size());
+        // Now and then a library whose information does not give its data's
+        // size: its downloads fail.
+        known.values.size = random.ChancePerMille(800) ? static_cast<uint32_t>(known.image.size()) : random.Word();
         known.values.time = MakeTime(random);
         known.values.attrWord0 = random.Word();
         known.values.attrWord1 = random.Word();
         known.values.attrWord2 = random.Word();
-        known.image.resize(random.Pick<std::size_t>({0, 1, 100, 1000, 4096, 16384}));
-        for (uint8_t& byte : known.image) byte = static_cast<uint8_t>(random.Word());
-        known.imageSize = static_cast<int64_t>(known.image.size());
 
         SimPicture picture = {};
         picture.name = known.name.c_str();

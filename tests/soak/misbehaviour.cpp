@@ -32,7 +32,8 @@ constexpr uint32_t kCaptureDelaysMs[] = {0, 2, 12};
 
 void Misbehaviour::Inject() {
     const uint32_t roll = random_.Below(100);
-    if (roll < 45) return ArmFailure();
+    if (roll < 40) return ArmFailure();
+    if (roll < 50) return ArmLie();
     if (roll < 70) return ChangeQuirk();
     if (roll < 78) return ChangeProgress();
     if (roll < 85) return ChangeCaptureDelivery();
@@ -55,10 +56,54 @@ void Misbehaviour::ArmFailure() {
     }
     int32_t code = random_.Pick<int32_t>({-1, 1, DCP_ERROR, DCP_BAD_PARAM, INT32_MIN, INT32_MAX, 0, 0, 0, 0});
     if (code == 0)
-        code = random_.Chance(500) ? random_.Between(DCP_CAMERA_CODE_FIRST, DCP_CAMERA_CODE_LAST)
-                                   : static_cast<int32_t>(random_.Word() | 1u);
+        code = random_.ChancePerMille(500) ? random_.Between(DCP_CAMERA_CODE_FIRST, DCP_CAMERA_CODE_LAST)
+                                           : static_cast<int32_t>(random_.Word() | 1u);
     SimCam_FailCall(ordinal, random_.Between(1, 3), code);
     CountFaults(1);
+}
+
+// The lies a plug-in can hold against the block it is given. Handing back
+// an earlier listing's array is left to the listing tests: from a random
+// point in the run that array may be released already, which is memory no
+// caller can defend against.
+void Misbehaviour::ArmLie() {
+    PendingLie lie{kOrdinalReadPictureData, random_.Between(1, 3), SIM_ACTION_NONE};
+    int32_t arg = 1;
+    switch (random_.Below(4)) {
+        case 0:
+            lie.ordinal = kOrdinalListPictures;
+            lie.action = SIM_ACTION_COUNT_BEYOND_ARRAY;
+            arg = random_.Pick<int32_t>({1, 2, 65536, 16000000});
+            break;
+        case 1:
+            lie.action = SIM_ACTION_SIZE_BEYOND_BLOCK;
+            arg = random_.Pick<int32_t>({1, 16, 65536});
+            break;
+        case 2:
+            lie.action = SIM_ACTION_BLOCK_LARGER;
+            arg = random_.Pick<int32_t>({1, 104, 1 << 20});
+            break;
+        default:
+            lie.action = SIM_ACTION_BLOCK_SMALLER;
+            arg = random_.Pick<int32_t>({1, 100, 1 << 20});
+            break;
+    }
+    SimCam_ArmAction(lie.ordinal, lie.callsLeft, lie.action, arg);
+    lies_.push_back(lie);
+    CountFaults(1);
+}
+
+int32_t Misbehaviour::LieTold(int32_t ordinal) {
+    int32_t told = SIM_ACTION_NONE;
+    for (auto lie = lies_.begin(); lie != lies_.end();) {
+        if (lie->ordinal == ordinal && --lie->callsLeft == 0) {
+            told = lie->action;
+            lie = lies_.erase(lie);
+        } else {
+            ++lie;
+        }
+    }
+    return told;
 }
 
 // Each quirk lasts a few calls and then goes off by itself, so that the
@@ -126,7 +171,7 @@ void Misbehaviour::Tick() {
 }
 
 void Misbehaviour::ChangeProgress() {
-    const int32_t delivery = random_.Chance(500) ? SIM_PROGRESS_OWN_THREAD : SIM_PROGRESS_CALLING_THREAD;
+    const int32_t delivery = random_.ChancePerMille(500) ? SIM_PROGRESS_OWN_THREAD : SIM_PROGRESS_CALLING_THREAD;
     SimCam_SetProgress(random_.Pick<int32_t>({0, 1, 3, 10}), delivery);
     if (delivery == SIM_PROGRESS_OWN_THREAD) CountFaults(1);
 }

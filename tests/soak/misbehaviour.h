@@ -1,6 +1,7 @@
 // The simulated camera library set to misbehave at random: calls failing
 // with any code, names of odd lengths without a terminator, counts that do
-// not describe their arrays, data of size 0, progress that makes no sense,
+// not describe their arrays, data of size 0, lies about a block's size or a
+// listing's count (the plan's actions), progress that makes no sense,
 // notifications late or from another thread, captured notifications with no
 // capture waiting, no camera, and the allocator running dry. It remembers what
 // it has set, so that the driver knows what to expect.
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "malloc_spy.h"
 #include "simcam_control.h"
@@ -48,8 +50,14 @@ public:
     // Any quirk on that makes a listing's count or names differ from the camera's.
     bool ListingQuirked() const;
 
+    // Counts one call of `ordinal` seen in the log, in call order; the lie
+    // (SIM_ACTION_*) armed for that call, SIM_ACTION_NONE for an honest one.
+    // A lie armed on a call a failure was armed on later is taken as told.
+    int32_t LieTold(int32_t ordinal);
+
 private:
     void ArmFailure();
+    void ArmLie();
     void ChangeQuirk();
     void ChangeProgress();
     void ChangeCaptureDelivery();
@@ -69,6 +77,12 @@ private:
     uint64_t now_ = 0;
     uint64_t cameraBackAt_ = 0;
     uint64_t quirkEnds_[kQuirkCount] = {};  // 0 for a quirk that is off
+    struct PendingLie {
+        int32_t ordinal;
+        int32_t callsLeft;  // 1: the next call of the ordinal
+        int32_t action;
+    };
+    std::vector<PendingLie> lies_;
 };
 
 }  // namespace soak

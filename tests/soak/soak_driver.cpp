@@ -27,8 +27,8 @@ constexpr std::size_t kListingNameMax = 51;
 constexpr std::size_t kCaptureNameMax = 255;
 
 // The host's download buffer: larger than any picture of the run (the
-// pictures the camera takes itself are sample JPEGs far below it) and any
-// size the data-size quirk reports, with a guard beyond.
+// pictures the camera takes itself are sample JPEGs far below it), with a
+// guard before and after it.
 constexpr std::size_t kDestinationBytes = 1u << 20;
 constexpr std::size_t kGuardBytes = 4096;
 constexpr uint8_t kUntouched = 0xCD;
@@ -89,7 +89,7 @@ SoakDriver::SoakDriver(const PluginUnderTest& plugin, MallocSpy& spy, uint32_t s
       random_(seed),
       misbehaviour_(spy, random_),
       initAfter_(random_.Below(40)),
-      destination_(kDestinationBytes + kGuardBytes, kUntouched) {
+      destination_(kGuardBytes + kDestinationBytes + kGuardBytes, kUntouched) {
     misbehaviour_.Calm();
     camera_.Rebuild(random_);
 }
@@ -108,6 +108,17 @@ std::vector<LibraryCall> SoakDriver::Run(Call call, std::vector<LibraryCall>* lo
         Trace("%s(%s) -> %d", line.name.c_str(), args.c_str(), line.result);
     }
     std::vector<LibraryCall> calls = CallsOnly(all);
+    readLie_ = listLie_ = SIM_ACTION_NONE;
+    for (const LibraryCall& line : calls) {
+        int32_t* told = line.name == "ReadPictureData" ? &readLie_ : line.name == "ListPictures" ? &listLie_ : nullptr;
+        if (told == nullptr) continue;
+        const int32_t action =
+            misbehaviour_.LieTold(told == &readLie_ ? kOrdinalReadPictureData : kOrdinalListPictures);
+        if (action != SIM_ACTION_NONE) {
+            *told = action;
+            Trace("a %s call of this step lied (action %d)", line.name.c_str(), action);
+        }
+    }
     if (log != nullptr) *log = std::move(all);
     return calls;
 }
@@ -115,9 +126,10 @@ std::vector<LibraryCall> SoakDriver::Run(Call call, std::vector<LibraryCall>* lo
 void SoakDriver::Step() {
     ++steps_;
     misbehaviour_.Tick();
-    if (random_.Chance(200)) misbehaviour_.Inject();
-    if (random_.Chance(8)) camera_.Rebuild(random_);
-    if (!thumbnails_.empty() && random_.Chance(thumbnails_.size() >= kMaxThumbnails ? 1000 : 60)) ReleaseThumbnail();
+    if (random_.ChancePerMille(200)) misbehaviour_.Inject();
+    if (random_.ChancePerMille(8)) camera_.Rebuild(random_);
+    if (!thumbnails_.empty() && random_.ChancePerMille(thumbnails_.size() >= kMaxThumbnails ? 1000 : 60))
+        ReleaseThumbnail();
     CheckConnectionsLive();
     if (!initialised_ && steps_ >= initAfter_) return Init();
 
@@ -147,14 +159,14 @@ void SoakDriver::Step() {
 // ---- choosing arguments ----------------------------------------------------
 
 std::optional<std::size_t> SoakDriver::PickConnection() {
-    if (connections_.empty() || random_.Chance(50)) return std::nullopt;
+    if (connections_.empty() || random_.ChancePerMille(50)) return std::nullopt;
     return random_.Below(static_cast<uint32_t>(connections_.size()));
 }
 
 int32_t SoakDriver::PickIndex(int32_t count) {
     // Most calls name a picture that is there, so that the paths past the
     // index rule run often; the rest try the boundaries and beyond.
-    if (count > 0 && random_.Chance(550)) return random_.Between(1, count);
+    if (count > 0 && random_.ChancePerMille(550)) return random_.Between(1, count);
     switch (random_.Below(9)) {
         case 0:
             return 0;
@@ -188,7 +200,7 @@ SoakDriver::Target SoakDriver::PickTarget() {
 template <typename Handle>
 bool SoakDriver::GaveNull(const char* what, std::size_t held,
                           DCP_Status(__stdcall* release)(Handle) DCP_NOEXCEPT_TYPE) {
-    if (held != 0 && !random_.Chance(100)) return false;
+    if (held != 0 && !random_.ChancePerMille(100)) return false;
     const std::string step = std::string(what) + "(null)";
     BeginStep("%s", step.c_str());
     DCP_Status status = DCP_ERROR;
@@ -246,7 +258,7 @@ void SoakDriver::Init() {
 }
 
 void SoakDriver::GetPlugInInfo() {
-    const bool nullOut = random_.Chance(250);
+    const bool nullOut = random_.ChancePerMille(250);
     DCP_PlugInInfo* info = Unwritten<DCP_PlugInInfo>();
     BeginStep("DCP_GetPlugInInfo(%s)", nullOut ? "null" : "&info");
     DCP_Status status = DCP_ERROR;
@@ -287,7 +299,7 @@ void SoakDriver::GetError() {
     const int32_t code = random_.Pick<int32_t>({-1021, -1020, -1016, -1014, -1010, -1009, 0, DCP_ERROR, DCP_BAD_PARAM,
                                                 1, INT32_MIN, INT32_MAX, static_cast<int32_t>(random_.Word())});
     const int32_t size = random_.Pick<int32_t>({-1, 0, 1, 2, 10, 40, 101, 102, 512});
-    const bool nullBuffer = random_.Chance(50);
+    const bool nullBuffer = random_.ChancePerMille(50);
     char buffer[512 + 64];
     std::memset(buffer, 0x5C, sizeof buffer);
     BeginStep("DCP_GetError(%d, %s, %d)", code, nullBuffer ? "null" : "buffer", size);
@@ -310,8 +322,8 @@ void SoakDriver::Connect() {
     DCP_ConnectParams params;
     std::memset(&params, 0xA5, sizeof params);  // the bytes the plug-in does not read
     params.connectMode = random_.Pick<int32_t>({0, 1, 2, 0, 1, 2, -1, 3, INT32_MIN, INT32_MAX});
-    const bool nullParams = random_.Chance(50);
-    const bool nullOut = random_.Chance(50);
+    const bool nullParams = random_.ChancePerMille(50);
+    const bool nullOut = random_.ChancePerMille(50);
     const bool sound = !nullParams && !nullOut && params.connectMode >= 0 && params.connectMode <= 2;
     if (sound && initialised_ && connections_.size() >= kMaxConnections) DisconnectAt(PickHeld(connections_));
 
@@ -319,7 +331,7 @@ void SoakDriver::Connect() {
     BeginStep("DCP_Connect(%s mode %d, %s)", nullParams ? "null" : "params", params.connectMode,
               nullOut ? "null" : "&handle");
     // The host's cursor is current again once the call returns, whatever its outcome.
-    const HCURSOR hostCursor = LoadCursorA(nullptr, random_.Chance(500) ? IDC_ARROW : IDC_CROSS);
+    const HCURSOR hostCursor = LoadCursorA(nullptr, random_.ChancePerMille(500) ? IDC_ARROW : IDC_CROSS);
     SetCursor(hostCursor);
     DCP_Status status = DCP_ERROR;
     const auto calls =
@@ -382,10 +394,11 @@ void SoakDriver::GetDirInfo() {
     if (listings_.size() >= kMaxListings) FreeListingAt(PickHeld(listings_));
     const Target target = PickTarget();
     static const char kRoot[] = "\\";
-    const void* dirSpec = random_.Chance(50) ? nullptr
-                                             : random_.Pick<const void*>({kRoot, "", reinterpret_cast<const void*>(1),
-                                                                          reinterpret_cast<const void*>(0xFFFFFFFFu)});
-    const bool nullOut = random_.Chance(50);
+    const void* dirSpec = random_.ChancePerMille(50)
+                              ? nullptr
+                              : random_.Pick<const void*>({kRoot, "", reinterpret_cast<const void*>(1),
+                                                           reinterpret_cast<const void*>(0xFFFFFFFFu)});
+    const bool nullOut = random_.ChancePerMille(50);
     DCP_DirInfo* listing = Unwritten<DCP_DirInfo>();
     BeginStep("DCP_GetDirInfo(%s, %p, %s)", Null(target.handle), dirSpec, nullOut ? "null" : "&listing");
     DCP_Status status = DCP_ERROR;
@@ -406,6 +419,8 @@ void SoakDriver::GetDirInfo() {
         if (handed) Problem("a listing handed over although ListPictures failed");
         return;
     }
+    if (listLie_ == SIM_ACTION_COUNT_BEYOND_ARRAY && handed)
+        Problem("a listing handed over for a count beyond its handle array");
     if (!handed) {
         // Refused (a count that cannot describe the array) or out of memory:
         // nothing handed over, the table as it was.
@@ -548,7 +563,7 @@ void SoakDriver::GetFileInfo() {
     const int32_t index = PickIndex(target.count);
     const int32_t flags =
         random_.Pick<int32_t>({0, 1, 2, 3, -1, INT32_MIN, INT32_MIN | 1, static_cast<int32_t>(random_.Word())});
-    const bool nullOut = random_.Chance(50);
+    const bool nullOut = random_.ChancePerMille(50);
 
     DCP_FileInfo* record = Unwritten<DCP_FileInfo>();
     BeginStep("DCP_GetFileInfo(%s, %d, 0x%x, %s) with %d pictures", Null(target.handle), index,
@@ -684,8 +699,8 @@ SoakDriver::Download SoakDriver::ChooseDownload() {
     Download download;
     download.target = PickTarget();
     download.index = PickIndex(download.target.count);
-    download.nullTransfer = random_.Chance(50);
-    download.nullDestination = random_.Chance(50);
+    download.nullTransfer = random_.ChancePerMille(50);
+    download.nullDestination = random_.ChancePerMille(50);
     download.kind = random_.Below(10);
     return download;
 }
@@ -697,7 +712,7 @@ bool SoakDriver::Download::Refused(const std::vector<HeldConnection>& connection
 DCP_Status SoakDriver::CallGetFile(const Download& download, std::vector<LibraryCall>* calls,
                                    std::vector<LibraryCall>* log, bool* hadProgressFn) {
     DCP_FileTransfer& transfer = transfer_;
-    transfer = {kUntouchedWord, download.nullDestination ? nullptr : destination_.data(),
+    transfer = {kUntouchedWord, download.nullDestination ? nullptr : destination_.data() + kGuardBytes,
                 download.HasProgressFn() ? &WatchProgress : nullptr, random_.Word()};
     g_progress.user = transfer.progressUser;
     g_progress.answer =
@@ -762,9 +777,21 @@ void SoakDriver::CheckProgressRegistrationGone(const std::vector<LibraryCall>& c
 
 std::size_t SoakDriver::CheckRead(const HeldConnection& connection, int32_t index, DCP_Status status,
                                   const std::vector<LibraryCall>& calls) {
+    const LibraryCall* info = FirstCall(calls, "GetPictureInfo");
     const LibraryCall* registration = FirstCall(calls, "RegisterNotification");
     const LibraryCall* read = FirstCall(calls, "ReadPictureData");
     const LibraryCall* removal = FirstCall(calls, "UnregisterNotification");
+    // The picture's size first, to hold the read against.
+    if (info == nullptr || (registration != nullptr && registration < info)) {
+        Problem("no GetPictureInfo before the progress registration");
+        return 0;
+    }
+    ExpectPicture("GetPictureInfo", connection, index, info);
+    if (info->result != 0) {
+        if (status != DCP_ERROR) Problem("the information query failed with %d; status %d", info->result, status);
+        if (registration != nullptr) Problem("registered for progress although the information query failed");
+        return 0;
+    }
     if (registration == nullptr || registration->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_PROGRESS) ||
         registration->args.size() < 3 || registration->args[2] != "user") {
         Problem("no progress registration with the transfer record as user value");
@@ -787,29 +814,47 @@ std::size_t SoakDriver::CheckRead(const HeldConnection& connection, int32_t inde
         if (status != DCP_ERROR) Problem("the read failed with %d; status %d", read->result, status);
         return 0;
     }
-    if (status != DCP_OK) Problem("the read succeeded; status %d", status);
+
+    // Whole when the data is exactly the picture's size as its information
+    // gives it; a lie about the block or its size word never is (but a block
+    // "smaller" than an empty picture is the empty picture).
     const KnownPicture* known = camera_.Find(read->Arg(1));
+    if (known == nullptr || known->imageSize < 0) return status == DCP_OK ? kDestinationBytes : 0;
+    const int64_t infoSize = known->valuesKnown ? known->values.size : known->imageSize;
     const int32_t reported = misbehaviour_.DataSizeOverride();
-    const std::size_t extent = reported >= 0                               ? static_cast<std::size_t>(reported)
-                               : known != nullptr && known->imageSize >= 0 ? static_cast<std::size_t>(known->imageSize)
-                                                                           : kDestinationBytes;
-    if (status == DCP_OK && known != nullptr && known->valuesKnown) CheckDelivered(*known, extent);
+    const int64_t delivered = reported >= 0 ? reported : known->imageSize;
+    const bool whole =
+        readLie_ == SIM_ACTION_NONE ? delivered == infoSize : readLie_ == SIM_ACTION_BLOCK_SMALLER && infoSize == 0;
+    if (whole != (status == DCP_OK))
+        Problem("a read of %lld bytes for a picture of %lld (lie %d); status %d", static_cast<long long>(delivered),
+                static_cast<long long>(infoSize), readLie_, status);
+    if (status != DCP_OK) return 0;
+    const auto extent = static_cast<std::size_t>(infoSize);
+    if (known->valuesKnown) CheckDelivered(*known, extent);
     return extent;
 }
 
 // The picture's bytes, then the zeros of a block larger than the picture.
 void SoakDriver::CheckDelivered(const KnownPicture& known, std::size_t extent) {
+    const uint8_t* const delivered = destination_.data() + kGuardBytes;
     const std::size_t own = std::min(extent, known.image.size());
-    if (own > 0 && std::memcmp(destination_.data(), known.image.data(), own) != 0)
+    if (own > 0 && std::memcmp(delivered, known.image.data(), own) != 0)
         Problem("the destination does not hold the picture's %zu bytes", own);
     for (std::size_t i = own; i < extent; ++i)
-        if (destination_[i] != 0) return Problem("byte %zu of the destination is not the block's", i);
+        if (delivered[i] != 0) return Problem("byte %zu of the destination is not the block's", i);
 }
 
+// Nothing before the host's buffer, nor in it beyond what the download may
+// have written.
 void SoakDriver::CheckDestinationBeyond(std::size_t extent) {
-    for (std::size_t i = extent; i < destination_.size(); ++i)
-        if (destination_[i] != kUntouched)
-            return Problem("byte %zu of the destination written, beyond the %zu the read delivered", i, extent);
+    for (std::size_t i = 0; i < destination_.size(); ++i) {
+        if (i >= kGuardBytes && i - kGuardBytes < extent) continue;
+        if (destination_[i] != kUntouched) {
+            const long long offset = static_cast<long long>(i) - static_cast<long long>(kGuardBytes);
+            return Problem("byte %lld of the destination written, outside the %zu the download delivered", offset,
+                           extent);
+        }
+    }
 }
 
 // Every answered progress query makes one host report; a failed query's
@@ -858,7 +903,7 @@ void SoakDriver::DeleteFile() {
 void SoakDriver::TakePicture() {
     if (records_.size() >= kMaxRecords) FreeRecordAt(PickHeld(records_));
     const Target target = PickTarget();
-    const bool nullResult = random_.Chance(50);
+    const bool nullResult = random_.ChancePerMille(50);
     DCP_CaptureResult result = {kUntouchedWord, kUntouchedIndex, Unwritten<DCP_FileInfo>()};
     if (target.which && !nullResult) misbehaviour_.EnsureCaptureCompletes();
     BeginStep("DCP_TakePicture(%s, %s) with %d pictures", Null(target.handle), nullResult ? "null" : "&result",

@@ -135,7 +135,8 @@ private:
 
     // The download: arguments, the call (with the host's progress function
     // armed), then the checks; CheckRead gives the bytes of the destination
-    // the read may have written.
+    // the download may have written (the picture's size on success, none on
+    // failure). The destination has guard bytes on both sides.
     Download ChooseDownload();
     DCP_Status CallGetFile(const Download& download, std::vector<LibraryCall>* calls, std::vector<LibraryCall>* log,
                            bool* hadProgressFn);
@@ -177,6 +178,10 @@ private:
     std::vector<HeldRecord> records_;
     std::vector<void*> thumbnails_;
     std::vector<uint8_t> destination_;
+    // The lie told in the last export call's read or listing, SIM_ACTION_NONE
+    // when none was.
+    int32_t readLie_ = SIM_ACTION_NONE;
+    int32_t listLie_ = SIM_ACTION_NONE;
     // The host's transfer record; between downloads it holds what a host's
     // reused storage would, and no notification may read it then.
     DCP_FileTransfer transfer_ = {};

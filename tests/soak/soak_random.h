@@ -25,7 +25,7 @@ public:
     }
 
     // True `perMille` times in a thousand.
-    bool Chance(uint32_t perMille) { return Below(1000) < perMille; }
+    bool ChancePerMille(uint32_t perMille) { return Below(1000) < perMille; }
 
     template <typename T>
     T Pick(std::initializer_list<T> choices) {
