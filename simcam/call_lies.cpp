@@ -3,11 +3,14 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "library_codes.h"
 #include "simcam_control.h"
 #include "simulator.h"
+#include "task_block.h"
 
 namespace simcam {
 
@@ -25,7 +28,7 @@ int32_t LieAboutListing(const ArmedCall& armed, int32_t* count, PictureHandle** 
     } else if (armed.action == SIM_ACTION_ARRAY_AGAIN) {
         PictureHandle* const before = g_lastListing.load();
         if (before != nullptr && before != *handles) {
-            CoTaskMemFree(*handles);
+            const TaskBlock fresh(reinterpret_cast<unsigned char*>(*handles));
             *handles = before;
         }
         *count = armed.arg;
@@ -44,17 +47,19 @@ int32_t LieAboutRead(Simulator& simulator, const ArmedCall& armed, CameraHandle 
     const uint32_t base = simulator.GetPictureInfo(camera, picture, &info) == kResultOk ? info.size : *size;
     const auto by = static_cast<uint32_t>(armed.arg);
     const uint32_t wanted = armed.action == SIM_ACTION_BLOCK_LARGER ? base + by : (base > by ? base - by : 0);
-    // A 0-byte block keeps one byte of storage, as every block the simulator gives.
-    void* const grown = CoTaskMemRealloc(*data, wanted == 0 ? 1 : wanted);
-    if (grown == nullptr) {
-        CoTaskMemFree(*data);
-        *data = nullptr;
+    // A new block rather than a reallocation, so that a size no allocator
+    // can give leaves the real one whole, released like any other.
+    const TaskBlock real(static_cast<unsigned char*>(*data));
+    *data = nullptr;
+    TaskBlock lie = AllocateTaskBlock(wanted);
+    if (!lie) {
         *size = 0;
         return kNoMemory;
     }
-    auto* const bytes = static_cast<unsigned char*>(grown);
-    for (uint32_t offset = *size; offset < wanted; ++offset) bytes[offset] = SimPatternByte(offset);
-    *data = grown;
+    const uint32_t kept = std::min(*size, wanted);
+    if (kept > 0) std::memcpy(lie.Get(), real.Get(), kept);
+    for (uint32_t offset = kept; offset < wanted; ++offset) lie.Get()[offset] = SimPatternByte(offset);
+    *data = lie.Detach();
     *size = wanted;
     return kResultOk;
 }

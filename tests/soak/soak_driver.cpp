@@ -98,8 +98,10 @@ template <typename Call>
 std::vector<LibraryCall> SoakDriver::Run(Call call, std::vector<LibraryCall>* log) {
     SimCam_ClearLog();
     const bool exhaustedBefore = spy_.FailureHappened();
+    const std::size_t doubleReleasesBefore = spy_.DoubleReleases();
     call();
     CountOperation();
+    if (spy_.DoubleReleases() != doubleReleasesBefore) Problem("a block released twice");
     allocationFailed_ = spy_.FailureHappened() && !exhaustedBefore;
     std::vector<LibraryCall> all = ReadLibraryLog();
     for (const LibraryCall& line : all) {
