@@ -5,7 +5,8 @@ The plug-in's folders sit on each other in one direction: the interface
 headers (include/) and the generic helpers (common/) at the bottom, frame/
 above them, camera/ and dialog/ above frame/ and beside each other. The
 simulator, the loader, the host tool and the example host see only the
-interface headers and the generic helpers (the benchmarks also the
+interface headers and the generic helpers; the importer (import/) sees
+those and the loader, and the host tool sees the importer (the benchmarks also the
 simulator's control header and the tests' loader); none of them sees the
 plug-in's folders. Every folder of the plug-in includes by a path from the
 root, the others by bare name, so a quoted include is resolved as the
@@ -21,7 +22,7 @@ import re
 import sys
 
 # Folders whose headers are included by bare name somewhere.
-BARE_ROOTS = ["include", "common", "resources", "simcam", "loader", "tests/support"]
+BARE_ROOTS = ["include", "common", "resources", "simcam", "loader", "import", "tests/support"]
 
 # What each folder may include: folders, or single headers by their path.
 ALLOWED = {
@@ -33,7 +34,8 @@ ALLOWED = {
     "dialog": {"dialog", "frame", "resources", "include", "common"},
     "simcam": {"simcam", "include", "common"},
     "loader": {"loader", "include", "common"},
-    "host": {"host", "loader", "include", "common", "simcam/simcam_control.h"},
+    "import": {"import", "loader", "include", "common"},
+    "host": {"host", "import", "loader", "include", "common", "simcam/simcam_control.h"},
     "examples": {"examples", "include"},
     "bench": {"bench", "loader", "include", "common", "simcam/simcam_control.h", "tests/support/plugin_under_test.h"},
 }

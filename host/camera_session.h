@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "camera_access.h"
 #include "plugin_module.h"
 #include "unique_owner.h"
 
@@ -18,6 +19,8 @@ public:
     bool Open();
     DCP_Connection Handle() const { return connection_; }
     const PluginModule& Module() const { return module_; }
+    // The connection as the importer reaches it.
+    CameraAccess Access() const { return CameraAccess{&module_.Exports(), connection_}; }
 
     // Prints "tessaly-host: WHAT: MESSAGE" for a failed status.
     void Report(const char* what, DCP_Status status) const;

@@ -1,7 +1,7 @@
 #include "camera_session.h"
 #include "commands.h"
 #include "console_output.h"
-#include "folder_download.h"
+#include "console_import.h"
 #include "name_pattern.h"
 #include "output_level.h"
 #include "text_encoding.h"
@@ -14,7 +14,7 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
     const Args& args = line.operands;
     if (args.size() > 1 || (args.size() == 1 && (!ParseInt32(args[0], &count) || count < 1)))
         return UsageError("capture takes an optional number of pictures to take (1 or more)");
-    SaveOptions options;
+    ImportOptions options;
     options.force = line.Has("--force");
     options.namePattern = line.Value("--name");
     const std::string folder = line.Value("--download");
@@ -35,7 +35,7 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
     for (int i = 0; i < count && !Interrupted(); ++i) {
         DCP_CaptureResult result = {};
         const DCP_Status status = module->TakePicture(session.Handle(), &result);
-        PictureRecord record = RecordOwner(module);
+        PictureRecord record = RecordOwner(module.Exports());
         record.Reset(result.record);
         if (status != DCP_OK) {
             session.Report("the camera did not take the picture", status);
@@ -51,9 +51,9 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
     // What was taken is downloaded even when a later capture failed.
     bool allSaved = true;
     if (line.Has("--download") && !taken.empty() && !Interrupted()) {
-        const SaveReport report = SaveIntoFolder(session, taken, folder, options);
-        PrintSaveSummary(report, taken.size(), folder, options);
-        allSaved = AllDone(report);
+        const ImportReport report = ImportIntoFolder(session, taken, folder, options);
+        PrintSaveSummary(report, folder, options);
+        allSaved = report.AllDone();
     }
     if (Interrupted()) return kExitInterrupted;
     const bool closed = session.Close();

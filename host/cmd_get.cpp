@@ -1,24 +1,20 @@
 #include "camera_session.h"
 #include "commands.h"
+#include "console_import.h"
 #include "console_output.h"
-#include "destination_file.h"
-#include "folder_download.h"
 #include "index_list.h"
+#include "interruption.h"
 #include "name_pattern.h"
 #include "output_level.h"
-#include "interruption.h"
-#include "picture_download.h"
-#include "picture_record_owner.h"
-#include "picture_text.h"
-#include "text_encoding.h"
 #include "shown_names.h"
+#include "text_encoding.h"
 
 // "get N FILE" writes one file (never into a folder of that name); "get
 // LIST DIR" (a range or a list) saves into the folder as pull does.
 namespace {
 
 int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ranges, const std::string& folder,
-                  bool force, const std::string& pattern) {
+                  const ImportOptions& options) {
     CameraSession session(module);
     Listing listing;
     if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
@@ -34,14 +30,25 @@ int GetIntoFolder(const PluginModule& module, const std::vector<IndexRange>& ran
     std::vector<PictureRef> pictures;
     for (int index : indices)
         pictures.push_back(PictureRef{index, common::Utf8FromAnsi(listing->entries[index - 1].name)});
-    SaveOptions options;
-    options.force = force;
-    options.namePattern = pattern;
-    const SaveReport report = SaveIntoFolder(session, pictures, folder, options);
-    PrintSaveSummary(report, pictures.size(), folder, options);
+    const ImportReport report = ImportIntoFolder(session, pictures, folder, options);
+    PrintSaveSummary(report, folder, options);
     if (Interrupted()) return kExitInterrupted;
     const bool closed = session.Close();
-    return AllDone(report) && closed ? kExitOk : kExitFailed;
+    return report.AllDone() && closed ? kExitOk : kExitFailed;
+}
+
+int GetIntoFile(const PluginModule& module, int index, const std::string& target, const ImportOptions& options) {
+    CameraSession session(module);
+    Listing listing;
+    if (const int opened = OpenListing(session, &listing, index); opened != kExitOk) return opened;
+    const PictureRef picture{index, common::Utf8FromAnsi(listing->entries[index - 1].name)};
+    const ImportReport report = ImportIntoFile(session, picture, target, options);
+    if (Interrupted()) return kExitInterrupted;
+    if (report.pictures.saved != 1) return kExitFailed;
+    if (!IsQuiet())
+        Out("Picture %d (%s) written to %s: %llu bytes.\n", index, ShownName(picture.name).c_str(), target.c_str(),
+            static_cast<unsigned long long>(report.bytes));
+    return session.Close() ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -57,52 +64,12 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
     if (!ParseIndexList(line.operands[0], &ranges, &error)) return UsageError(error);
     // Written as a range or a list ("3-3" too): into a folder.
     const bool intoFolder = line.operands[0].find_first_of(",-", 1) != std::string::npos;
-    const bool force = line.Has("--force");
+    ImportOptions options;
+    options.force = line.Has("--force");
+    options.namePattern = line.Value("--name");
     if (line.Has("--name") && !intoFolder)
         return UsageError("--name names files in a folder; 'get N FILE' names its file itself");
-    if (line.Has("--name") && !CheckNamePattern(line.Value("--name"), &error)) return UsageError(error);
-    if (intoFolder) return GetIntoFolder(module, ranges, target, force, line.Value("--name"));
-    const int index = ranges[0].first;
-
-    // Before the camera is asked for anything: a destination that cannot be
-    // written is not found out after the whole picture has come over.
-    DestinationFile destination(target);
-    std::string why;
-    if (destination.Prepare(force, &why) != DestinationFile::Outcome::kDone) {
-        Err("tessaly-host: %s\n", why.c_str());
-        return kExitFailed;
-    }
-
-    CameraSession session(module);
-    Listing listing;
-    if (const int opened = OpenListing(session, &listing, index); opened != kExitOk) return opened;
-
-    const std::string name = common::Utf8FromAnsi(listing->entries[index - 1].name);
-    PictureRecord record = RecordOwner(module);
-    DCP_Status thumbnailStatus = DCP_OK;
-    std::string what;
-    DCP_Status status = ReadPictureRecord(session, index, false, &record, &thumbnailStatus, &what);
-    if (Interrupted()) return kExitInterrupted;
-    std::vector<char> data;
-    if (status != DCP_OK) {
-        session.Report(what.c_str(), status);
-        return kExitFailed;
-    }
-    status = DownloadPicture(session, index, record->size, "", name.empty() ? "picture" : name, &data, &what);
-    if (Interrupted()) return kExitInterrupted;
-    if (status != DCP_OK) {
-        Err("tessaly-host: %s\n", what.c_str());
-        return kExitFailed;
-    }
-    DestinationFile::Outcome outcome = destination.Write(data.data(), data.size(), &why);
-    if (outcome == DestinationFile::Outcome::kDone) outcome = destination.Commit(&why);
-    if (outcome == DestinationFile::Outcome::kInterrupted) return kExitInterrupted;
-    if (outcome != DestinationFile::Outcome::kDone) {
-        Err("tessaly-host: %s\n", why.c_str());
-        return kExitFailed;
-    }
-    if (!IsQuiet())
-        Out("Picture %d (%s) written to %s: %zu bytes.\n", index, ShownName(name).c_str(), destination.Path().c_str(),
-            data.size());
-    return session.Close() ? kExitOk : kExitFailed;
+    if (line.Has("--name") && !CheckNamePattern(options.namePattern, &error)) return UsageError(error);
+    if (intoFolder) return GetIntoFolder(module, ranges, target, options);
+    return GetIntoFile(module, ranges[0].first, target, options);
 }

@@ -46,7 +46,7 @@ int RunList(const PluginModule& module, const CommandLine& line) {
         Json picture = {{"index", index}, {"name", name}};
         std::string columns;
         if (detailed) {
-            PictureRecord record = RecordOwner(module);
+            PictureRecord record = RecordOwner(module.Exports());
             const DCP_Status status = module->GetFileInfo(session.Handle(), index, 0, record.Receive());
             if (status == DCP_OK) {
                 AddRecordFields(*record.Get(), &picture);

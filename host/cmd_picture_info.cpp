@@ -8,6 +8,7 @@
 #include "picture_download.h"
 #include "picture_record_owner.h"
 #include "picture_text.h"
+#include "temporary_names.h"
 #include "text_encoding.h"
 #include "shown_names.h"
 
@@ -19,7 +20,8 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
 
     int index = 0;
     if (!ParsePictureIndex(indexArg, &index)) return kExitUsage;
-    DestinationFile destination(thumbnailFile);
+    TemporaryNames temporaries(nullptr);
+    DestinationFile destination(thumbnailFile, &temporaries, [] { return Interrupted(); });
     std::string why;
     if (!thumbnailFile.empty() && destination.Prepare(force, &why) != DestinationFile::Outcome::kDone) {
         Err("tessaly-host: %s\n", why.c_str());
@@ -29,11 +31,11 @@ int RunPictureInfo(const PluginModule& module, const CommandLine& line) {
     Listing listing;
     if (const int opened = OpenListing(session, &listing, index); opened != kExitOk) return opened;
 
-    PictureRecord record = RecordOwner(module);
+    PictureRecord record = RecordOwner(module.Exports());
     DCP_Status thumbnailStatus = DCP_OK;
     std::string what;
     const DCP_Status status =
-        ReadPictureRecord(session, index, !thumbnailFile.empty(), &record, &thumbnailStatus, &what);
+        ReadPictureRecord(session.Access(), index, !thumbnailFile.empty(), &record, &thumbnailStatus, &what);
     if (Interrupted()) return kExitInterrupted;
     const std::string name = common::Utf8FromAnsi(listing->entries[index - 1].name);
     if (!json) Out("Picture %d: %s\n", index, ShownName(name).c_str());

@@ -1,5 +1,5 @@
 #include "commands.h"
-#include "folder_download.h"
+#include "console_import.h"
 #include "interruption.h"
 #include "name_pattern.h"
 #include "text_encoding.h"
@@ -9,13 +9,14 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
         return UsageError(line.operands.empty() ? "pull needs the folder to download into, e.g. 'pull pictures'"
                                                 : "pull takes one folder");
     const std::string& folder = line.operands[0];
-    SaveOptions options;
+    ImportOptions options;
     options.force = line.Has("--force");
     options.thumbnails = line.Has("--thumbnails");
     options.deleteAfter = line.Has("--delete-after");
     options.namePattern = line.Value("--name");
     std::string error;
     if (line.Has("--name") && !CheckNamePattern(options.namePattern, &error)) return UsageError(error);
+    if (error = CheckImportOptions(options); !error.empty()) return UsageError(error);
     if (!MakeFolder(folder)) return kExitFailed;
 
     CameraSession session(module);
@@ -25,12 +26,14 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     for (int32_t i = 0; i < listing->count; ++i)
         pictures.push_back(PictureRef{listing->indices[i], common::Utf8FromAnsi(listing->entries[i].name)});
 
-    const SaveReport report = SaveIntoFolder(session, pictures, folder, options);
-    if (line.Has("--json"))
-        PrintJson(SaveReportJson(report, pictures.size(), folder));
+    const bool json = line.Has("--json");
+    Json entries = Json::array();
+    const ImportReport report = ImportIntoFolder(session, pictures, folder, options, json ? &entries : nullptr);
+    if (json)
+        PrintJson(SaveReportJson(report, folder, std::move(entries)));
     else
-        PrintSaveSummary(report, pictures.size(), folder, options);
+        PrintSaveSummary(report, folder, options);
     if (Interrupted()) return kExitInterrupted;
     const bool closed = session.Close();
-    return AllDone(report) && closed ? kExitOk : kExitFailed;
+    return report.AllDone() && closed ? kExitOk : kExitFailed;
 }

@@ -17,6 +17,7 @@ public:
     // The file loaded (or tried), full path in UTF-8.
     const std::string& Path() const { return path_; }
     const DcpExports* operator->() const { return &module_.Exports(); }
+    const DcpExports& Exports() const { return module_.Exports(); }
 
     // Text of DCP_GetError for a status code.
     std::string Message(DCP_Status code) const;

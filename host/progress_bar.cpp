@@ -41,6 +41,14 @@ int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, u
     return Interrupted() ? 1 : 0;
 }
 
+void ProgressBar::Show(uint64_t bytesDone) {
+    const uint32_t percent =
+        total_ == 0 ? 100 : static_cast<uint32_t>((bytesDone >= total_ ? total_ : bytesDone) * 100 / total_);
+    reports_.fetch_add(1);
+    last_.store(percent);
+    Draw(percent);
+}
+
 void ProgressBar::Draw(uint32_t percent) {
     if (IsQuiet()) return;
     const int columns = StderrColumns();

@@ -25,6 +25,9 @@ public:
 
     uint32_t UserValue() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 
+    // The same from a count of bytes (the importer's reports).
+    void Show(uint64_t bytesDone);
+
     // Ends the bar with its final line: "done", "failed", "interrupted" ...
     void Finish(const char* outcome);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests, the demo, the release
-# (zip, checksums, optional signing) and the layout check (clang-format) need.
+# (zip, checksums, optional signing) and the layout checks (clang-format,
+# clang-tidy) need.
 # Safe to run again: it does nothing when everything is already there.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick
   python3 nlohmann-json3-dev tmux jq
-  clang-format
+  clang-format clang-tidy
   zip unzip osslsigncode openssl
 )
 

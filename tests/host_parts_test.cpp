@@ -9,6 +9,7 @@
 #include "camera_blocks.h"
 #include "index_list.h"
 #include "name_pattern.h"
+#include "unique_names.h"
 #include "option_scanner.h"
 #include "progress_line.h"
 #include "shown_names.h"

@@ -44,15 +44,17 @@ expect() {
   done
   ok "$name"
 }
+# The tool's temporaries: "~tessaly-" and eight hex digits.
 no_part_files() {  # NAME DIR
   local left
-  left="$(find "$2" -name '*.part' 2>/dev/null)"
+  left="$(find "$2" -name '~tessaly-????????.part' 2>/dev/null)"
   [ -z "$left" ] && ok "$1" || bad "$1" "$left"
 }
-# waits until a path exists while the process runs; false when it ended first
-await() {  # PID PATH
+# waits until the tool's temporary is in DIR while the process runs; false
+# when it ended first
+await_temporary() {  # PID DIR
   while kill -0 "$1" 2>/dev/null; do
-    [ -e "$2" ] && return 0
+    compgen -G "$2/~tessaly-*.part" >/dev/null && return 0
     sleep 0.05
   done
   return 1
@@ -100,10 +102,41 @@ expect "a picture too large for memory" 1 "^tessaly-host: not enough memory for 
   '!internal error' -- --camera-dir "$work/huge" get 1 "$work/huge.jpg"
 
 # A temporary left by a run that was ended outright (killed, its terminal
-# closed) is removed by the next run that writes the file.
-mkdir -p "$work/leftover" && head -c 1000 /dev/zero >"$work/leftover/x.jpg.part"
+# closed) is removed by the next run that writes into its folder; files of
+# the user's that only look alike stay.
+mkdir -p "$work/leftover"
+for f in '~tessaly-0badf00d.part' x.jpg.part '~tessaly-1234.part' '~tessaly-0badf00d.part.txt'; do
+  head -c 1000 /dev/zero >"$work/leftover/$f"
+done
 expect "destination: a leftover temporary goes" 0 'written to' -- get 1 "$work/leftover/x.jpg"
 no_part_files "destination: no leftover temporary" "$work/leftover"
+[ "$(ls "$work/leftover" | LC_ALL=C sort | tr '\n' ' ')" = 'x.jpg x.jpg.part ~tessaly-0badf00d.part.txt ~tessaly-1234.part ' ] \
+  && ok "destination: the user's look-alikes stay" || bad "destination: the user's look-alikes stay" "$(ls "$work/leftover")"
+
+# A run writes only files it names itself: a file of the user's that looks
+# like an old temporary stays, and a picture and a thumbnail that want one
+# name get two. "Kept": every picture deleted from the camera has its own
+# bytes on disk, and no file holds another's.
+mkdir -p "$work/twins" "$work/twins-out" "$work/parts" "$work/parts-out"
+convert -size 40x30 xc:teal "$work/twins/a.jpg.thumb.bmp" 2>/dev/null
+convert -size 48x36 gradient:white-black "$work/twins/a.jpg" 2>/dev/null
+convert -size 48x36 xc:navy "$work/parts/b.jpg" 2>/dev/null
+cp "$work/twins/a.jpg" "$work/parts/a.jpg"
+echo "the user's own notes" >"$work/parts-out/b.jpg.part"
+expect "collisions: a file named like a temporary stays" 0 '^2 of 2 pictures saved .*2 deleted' -- \
+  --camera-dir "$work/parts" pull "$work/parts-out" --delete-after
+[ "$(cat "$work/parts-out/b.jpg.part")" = "the user's own notes" ] && cmp -s "$work/parts/b.jpg" "$work/parts-out/b.jpg" \
+  && ok "collisions: b.jpg.part and b.jpg both kept" || bad "collisions: b.jpg.part and b.jpg both kept" "$(ls -l "$work/parts-out")"
+expect "collisions: a picture named as another's thumbnail" 0 '^2 of 2 pictures saved .*2 deleted' \
+  'Thumbnails: 2 saved' -- --camera-dir "$work/twins" pull "$work/twins-out" --thumbnails --force --delete-after
+# The camera's a.jpg comes first: its thumbnail takes a.jpg.thumb.bmp, and
+# the picture of that name gets the next free one.
+kept=1
+cmp -s "$work/twins/a.jpg" "$work/twins-out/a.jpg" || kept=0
+cmp -s "$work/twins/a.jpg.thumb.bmp" "$work/twins-out/a.jpg.thumb-2.bmp" || kept=0
+[ "$(ls "$work/twins-out" | wc -l)" = 4 ] || kept=0
+[ $kept = 1 ] && ok "collisions: every picture and thumbnail in a file of its own" \
+  || bad "collisions: every picture and thumbnail in a file of its own" "$(ls -l "$work/twins-out")"
 
 # Names outside ASCII, both ways; text into a file is UTF-8 with LF.
 expect "names: listed in UTF-8" 0 '^ +[0-9]  Über\.jpg$' '^ +[0-9]  straße\.bmp$' -- --camera-dir "$work/cam" list
@@ -178,7 +211,7 @@ rm -f "$work"/lib/*.jpg
 # Ctrl+C: the download stops, its temporary goes, status 130, "interrupted".
 wine "$host" --camera-dir "$work/big" get 2 "$work/got.jpg" >"$work/stdout" 2>"$work/stderr" </dev/null &
 pid=$!
-if await $pid "$work/got.jpg.part"; then kill -INT $pid; fi
+if await_temporary $pid "$work"; then kill -INT $pid; fi
 wait $pid; status=$?
 if [ $status -eq 130 ] && grep -q '^tessaly-host: interrupted$' "$work/stderr"; then ok "Ctrl+C: get"; else
   bad "Ctrl+C: get: exit $status" "$(cat "$work/stderr")"; fi
@@ -190,7 +223,10 @@ no_part_files "Ctrl+C: get left no temporary" "$work"
 # during the clean-up changes nothing.
 wine "$host" --camera-dir "$work/big" pull "$work/stopped" >"$work/stdout" 2>"$work/stderr" </dev/null &
 pid=$!
-if await $pid "$work/stopped/b-large.jpg.part"; then kill -INT $pid; kill -INT $pid; fi
+while kill -0 $pid 2>/dev/null && ! { [ -e "$work/stopped/a-small.jpg" ] && compgen -G "$work/stopped/~tessaly-*.part" >/dev/null; }; do
+  sleep 0.05
+done
+kill -INT $pid; kill -INT $pid
 wait $pid; status=$?
 if [ $status -eq 130 ] && grep -q '^1 of 2 pictures saved .*1 not saved (interrupted)\.$' "$work/stdout" \
    && ! grep -q 'failed' "$work/stderr"; then ok "Ctrl+C: pull"; else

@@ -22,6 +22,8 @@ CASES = [
     ("host/a.cpp", "dialog/b.h", True),
     ("host/a.cpp", "simcam/simulator.h", True),
     ("loader/a.cpp", "frame/b.h", True),
+    ("import/a.cpp", "host/b.h", True),
+    ("import/a.cpp", "dialog/b.h", True),
     ("bench/a.cpp", "camera/b.h", True),
     ("frame/a.cpp", "frame/b.h", False),
     ("camera/a.cpp", "frame/b.h", False),
@@ -29,6 +31,8 @@ CASES = [
     ("frame/a.cpp", "include/b.h", False),
     ("simcam/a.cpp", "include/b.h", False),
     ("host/a.cpp", "common/b.h", False),
+    ("host/a.cpp", "import/b.h", False),
+    ("import/a.cpp", "loader/b.h", False),
     ("host/a.cpp", "missing_generated.h", False),
 ]
 

@@ -94,18 +94,3 @@ std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& pi
     }
     return out;
 }
-
-// Windows compares file names without regard to case, in every script.
-static std::wstring CaseKey(const std::string& utf8) {
-    std::wstring key = common::WideFromUtf8(utf8);
-    if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
-    return key;
-}
-
-std::string UniqueNames::Claim(const std::string& name) {
-    std::string candidate = name;
-    for (int n = 2;; ++n) {
-        if (taken_.insert(CaseKey(candidate)).second) return candidate;
-        candidate = Stem(name) + "-" + std::to_string(n) + Extension(name);
-    }
-}

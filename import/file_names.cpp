@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "system_errors.h"
+#include "temporary_names.h"
 #include "text_encoding.h"
 
 namespace {
@@ -40,7 +41,9 @@ std::string SafeFileName(const std::string& pictureName, const std::string& fall
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
     while (!name.empty() && name.front() == ' ') name.erase(name.begin());
     if (name.empty() || name.find_first_not_of('.') == std::string::npos) return fallback;
-    if (IsDeviceName(name)) return "_" + name;
+    // A device's name, or the form of the tool's own temporaries (which a
+    // later run would take for a leftover).
+    if (IsDeviceName(name) || IsTemporaryName(name)) return "_" + name;
     return name;
 }
 
@@ -54,6 +57,8 @@ std::string FileNameFault(const std::string& name) {
     if (IsDeviceName(name))
         return "the name is a device's (Windows keeps CON, PRN, AUX, NUL, COM0-9, LPT0-9 and COM or LPT with a "
                "superscript 1, 2 or 3 for them, whatever the extension)";
+    if (IsTemporaryName(name))
+        return "the name has the form of tessaly-host's temporaries (~tessaly-XXXXXXXX.part); choose another";
     if (name.back() == '.' || name.back() == ' ') return "the name ends in a dot or a blank, which Windows drops";
     if (common::WideFromUtf8(name).size() > 255) return FileErrorCause(ERROR_FILENAME_EXCED_RANGE, name);
     return "";

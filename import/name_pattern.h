@@ -10,7 +10,6 @@
 
 #include <windows.h>
 
-#include <set>
 #include <string>
 
 struct PictureFacts {
@@ -25,14 +24,3 @@ bool CheckNamePattern(const std::string& pattern, std::string* error);
 
 // The pattern filled in for one picture (before it is made a safe file name).
 std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& picture);
-
-// Two pictures may come out with one file name: later ones get "-2", "-3" ...
-// before the extension. Names (UTF-8) compare without regard to case, as
-// Windows does.
-class UniqueNames {
-public:
-    std::string Claim(const std::string& name);
-
-private:
-    std::set<std::wstring> taken_;
-};

@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "plugin_module.h"
+#include "plugin_loader.h"
 #include "unique_owner.h"
 
 struct PictureRecordRelease {
@@ -24,7 +24,7 @@ struct PictureRecordRelease {
 
 using PictureRecord = common::UniqueOwner<PictureRecordRelease>;
 
-// An empty owner, ready to Receive a record from `module`.
-inline PictureRecord RecordOwner(const PluginModule& module) {
-    return PictureRecord(nullptr, PictureRecordRelease{module->FreeFileInfo});
+// An empty owner, ready to Receive a record from the plug-in of `exports`.
+inline PictureRecord RecordOwner(const DcpExports& exports) {
+    return PictureRecord(nullptr, PictureRecordRelease{exports.FreeFileInfo});
 }

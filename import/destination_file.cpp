@@ -3,35 +3,44 @@
 #include <algorithm>
 
 #include "file_names.h"
-#include "interruption.h"
 #include "system_errors.h"
+#include "temporary_names.h"
 #include "text_encoding.h"
 
 namespace {
-// Small enough that Ctrl+C during a write of hundreds of megabytes is seen
+// Small enough that a stop during a write of hundreds of megabytes is seen
 // at once, large enough to cost nothing.
 constexpr size_t kWriteChunk = size_t{4} << 20;
+// Temporaries another run holds under the drawn name before one is free.
+constexpr int kTemporaryTries = 64;
 
 // The temporary stays open, shared with nothing but its own rename, from its
-// creation until it carries the file's name.
+// creation until it carries the file's name: no other run ever sees it
+// closed under its temporary name and takes it for a leftover.
 HANDLE CreateNew(const std::wstring& name) {
     return CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// A temporary that nobody holds open was left by a run that was ended
-// outright (killed, its terminal closed): it goes. One that a run is writing
-// cannot be opened alone and stays.
-bool RemoveLeftover(const std::wstring& name) {
-    const common::UniqueFileHandle leftover(
-        CreateFileW(name.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    return static_cast<bool>(leftover);
 }
 }  // namespace
 
 bool PathExists(const std::string& path) {
     return GetFileAttributesW(common::WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+long long FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(common::WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    return static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+std::string FolderPrefix(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of("\\/");
+    if (slash != std::string::npos) return path.substr(0, slash + 1);
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
+}
+
+DestinationFile::DestinationFile(std::string path, TemporaryNames* temporaries, std::function<bool()> stopRequested)
+    : path_(std::move(path)), temporaries_(temporaries), stopRequested_(std::move(stopRequested)) {}
 
 DestinationFile::~DestinationFile() { Discard(); }
 
@@ -43,8 +52,17 @@ void DestinationFile::Discard() {
     }
 }
 
+DestinationFile::Outcome DestinationFile::Fail(DWORD code, std::string* why) {
+    Discard();
+    error_ = code;
+    *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
+    return Outcome::kFailed;
+}
+
 DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why) {
     replace_ = replace;
+    error_ = 0;
+    failedCreating_ = false;
     // The name is checked here, not left to the system: Wine takes names
     // Windows refuses or changes, and a name too long reaches Wine as a
     // missing folder.
@@ -53,8 +71,7 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
         *why = path_.empty() ? fault : "cannot write " + path_ + ": " + fault;
         return Outcome::kFailed;
     }
-    const std::wstring wide = common::WideFromUtf8(path_);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const DWORD attributes = GetFileAttributesW(common::WideFromUtf8(path_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             *why = "cannot write " + path_ + ": it is a folder; name a file";
@@ -65,22 +82,17 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
             return Outcome::kExists;
         }
     }
-    temporary_ = wide + L".part";
-    file_.Reset(CreateNew(temporary_));
-    if (!file_ && GetLastError() == ERROR_FILE_EXISTS) {
-        if (RemoveLeftover(temporary_)) file_.Reset(CreateNew(temporary_));
-        // Another run is writing the same file: this run's temporary gets a
-        // name of its own.
-        if (!file_) {
-            temporary_ = wide + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
-            file_.Reset(CreateNew(temporary_));
-        }
+    const std::string prefix = FolderPrefix(path_);
+    for (int tries = 0; tries < kTemporaryTries && !file_; ++tries) {
+        temporary_ = common::WideFromUtf8(prefix + temporaries_->Next(prefix));
+        file_.Reset(CreateNew(temporary_));
+        if (!file_ && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (!file_) {
         const DWORD code = GetLastError();
         temporary_.clear();
-        *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
-        return Outcome::kFailed;
+        failedCreating_ = true;
+        return Fail(code, why);
     }
     return Outcome::kDone;
 }
@@ -90,47 +102,37 @@ DestinationFile::Outcome DestinationFile::Write(const void* data, size_t size, s
     size_t written = 0;
     bool silentShortWrite = false;
     while (written < size) {
-        if (Interrupted()) {
+        if (stopRequested_ && stopRequested_()) {
             Discard();
             return Outcome::kInterrupted;
         }
         const DWORD chunk = static_cast<DWORD>(std::min(size - written, kWriteChunk));
         DWORD done = 0;
-        if (!WriteFile(file_.Get(), bytes + written, chunk, &done, nullptr)) {
-            const DWORD code = GetLastError();
+        if (!WriteFile(file_.Get(), bytes + written, chunk, &done, nullptr)) return Fail(GetLastError(), why);
+        written += done;
+        if (done != 0) {
+            silentShortWrite = false;
+            continue;
+        }
+        // A write that takes nothing and reports no error: asking again
+        // makes the system name its cause; twice in a row it has none.
+        if (silentShortWrite) {
             Discard();
-            *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
+            *why = "cannot write " + path_ + ": the system took " + std::to_string(written) + " of " +
+                   std::to_string(size) + " bytes and named no cause";
             return Outcome::kFailed;
         }
-        written += done;
-        if (done == 0) {
-            // A write that takes nothing and reports no error: asking again
-            // makes the system name its cause; twice in a row it has none.
-            if (silentShortWrite) {
-                Discard();
-                *why = "cannot write " + path_ + ": the system took " + std::to_string(written) + " of " +
-                       std::to_string(size) + " bytes and named no cause";
-                return Outcome::kFailed;
-            }
-            silentShortWrite = true;
-        } else {
-            silentShortWrite = false;
-        }
+        silentShortWrite = true;
     }
     return Outcome::kDone;
 }
 
 DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
-    if (Interrupted()) {
+    if (stopRequested_ && stopRequested_()) {
         Discard();
         return Outcome::kInterrupted;
     }
-    if (!FlushFileBuffers(file_.Get())) {
-        const DWORD code = GetLastError();
-        Discard();
-        *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
-        return Outcome::kFailed;
-    }
+    if (!FlushFileBuffers(file_.Get())) return Fail(GetLastError(), why);
     // Renamed while still open, so that no other run ever sees it closed
     // under its temporary name (and takes it for a leftover).
     const std::wstring wide = common::WideFromUtf8(path_);
@@ -142,8 +144,7 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
             *why = path_ + " exists; use --force to replace it";
             return Outcome::kExists;
         }
-        *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
-        return Outcome::kFailed;
+        return Fail(code, why);
     }
     temporary_.clear();
     // Closing is where a network drive reports a delayed write that failed:
@@ -151,8 +152,7 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
     if (!CloseHandle(file_.Detach())) {
         const DWORD code = GetLastError();
         DeleteFileW(wide.c_str());
-        *why = "cannot write " + path_ + ": " + FileErrorCause(code, path_);
-        return Outcome::kFailed;
+        return Fail(code, why);
     }
     return Outcome::kDone;
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 // A safe file name for a picture name (never empty, no separators, no "..",
-// no characters Windows forbids, no device names such as CON or NUL);
+// no characters Windows forbids, no device names such as CON or NUL, not
+// the form of the importer's temporaries);
 // `fallback` is used when nothing usable is left. UTF-8 in and out.
 std::string SafeFileName(const std::string& pictureName, const std::string& fallback);
 

@@ -1,0 +1,139 @@
+#include "console_import.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "console_output.h"
+#include "file_names.h"
+#include "interruption.h"
+#include "output_level.h"
+#include "progress_bar.h"
+#include "shown_names.h"
+#include "simulated_camera.h"
+#include "system_errors.h"
+#include "text_encoding.h"
+
+namespace {
+
+// What the importer tells, as the console shows it.
+class ConsoleObserver : public ImportObserver {
+public:
+    // `intoFile`: one picture into a named file (get N FILE): no "[i/n]"
+    // labels, failures as "tessaly-host: WHY".
+    ConsoleObserver(bool intoFile, Json* entries) : intoFile_(intoFile), entries_(entries) {}
+
+    bool StopRequested() override { return Interrupted(); }
+
+    void DownloadStarted(const PictureEvent& picture, const RunFigures&) override {
+        bar_.reset(new ProgressBar(Prefix(picture), BarName(picture), picture.size));
+    }
+    void DownloadProgress(const PictureEvent&, uint64_t bytesDone, const RunFigures&) override {
+        if (bar_) bar_->Show(bytesDone);
+    }
+    void DownloadFinished(const PictureEvent&, const char* outcome, const RunFigures&) override {
+        if (bar_) bar_->Finish(outcome);
+        bar_.reset();
+    }
+    void PictureFinished(const PictureEvent& picture, const PictureResult& result) override;
+    void Notice(const PictureEvent* picture, NoticeKind kind, const std::string& text) override;
+
+private:
+    std::string Prefix(const PictureEvent& picture) const {
+        if (intoFile_) return "";
+        return "[" + std::to_string(picture.position) + "/" + std::to_string(picture.count) + "] ";
+    }
+    std::string BarName(const PictureEvent& picture) const {
+        if (intoFile_) return picture.name.empty() ? "picture" : ShownName(picture.name);
+        return ShownName(picture.fileName.empty() ? picture.name : picture.fileName);
+    }
+
+    bool intoFile_;
+    Json* entries_;
+    std::unique_ptr<ProgressBar> bar_;
+};
+
+void ConsoleObserver::PictureFinished(const PictureEvent& picture, const PictureResult& result) {
+    if (entries_ == nullptr) return;
+    Json entry = {{"index", picture.index},
+                  {"name", picture.name},
+                  {"status", ItemOutcomeName(result.picture)},
+                  {"deleted", result.deleted}};
+    if (!result.file.empty()) entry["file"] = result.file;
+    if (!result.error.empty()) entry["error"] = result.error;
+    if (result.record != nullptr) AddRecordFields(*result.record, &entry);
+    entries_->push_back(entry);
+}
+
+void ConsoleObserver::Notice(const PictureEvent* picture, NoticeKind kind, const std::string& text) {
+    if (kind == NoticeKind::kDetail) {
+        VerboseLine("%s", text.c_str());
+        return;
+    }
+    if (kind == NoticeKind::kNote && IsQuiet()) return;
+    if (picture == nullptr || intoFile_) {
+        Err("tessaly-host: %s\n", text.c_str());
+    } else {
+        Err("%s%s: %s\n", Prefix(*picture).c_str(), BarName(*picture).c_str(), text.c_str());
+    }
+    if (kind == NoticeKind::kFailure) PrintSimulatorMessages("  ");
+}
+
+}  // namespace
+
+bool MakeFolder(const std::string& folder) {
+    const std::string why = PrepareFolder(folder);
+    if (why.empty()) return true;
+    Err("tessaly-host: %s\n", why.c_str());
+    return false;
+}
+
+ImportReport ImportIntoFolder(const CameraSession& session, const std::vector<PictureRef>& pictures,
+                              const std::string& folder, const ImportOptions& options, Json* entries) {
+    ConsoleObserver observer(false, entries);
+    PictureImport import(session.Access(), folder, options, &observer, IsVerbose());
+    return import.Run(pictures);
+}
+
+ImportReport ImportIntoFile(const CameraSession& session, const PictureRef& picture, const std::string& path,
+                            const ImportOptions& options) {
+    ConsoleObserver observer(true, nullptr);
+    PictureImport import(session.Access(), "", options, &observer, IsVerbose());
+    return import.RunToFile(picture, path);
+}
+
+void PrintSaveSummary(const ImportReport& report, const std::string& folder, const ImportOptions& options) {
+    if (IsQuiet()) return;
+    const int notReached = report.NotReached();
+    Out("%d of %zu pictures saved to %s (%llu bytes in %.1f s)", report.pictures.saved, report.count, folder.c_str(),
+        static_cast<unsigned long long>(report.bytes), report.seconds);
+    if (report.deleted) Out(", %d deleted from the camera", report.deleted);
+    if (report.keptOnCamera) Out(", %d kept on the camera", report.keptOnCamera);
+    if (report.pictures.skipped)
+        Out(", %d skipped (already there%s)", report.pictures.skipped,
+            report.deleteAfter ? "; left on the camera" : "");
+    if (report.pictures.failed) Out(", %d failed", report.pictures.failed);
+    if (notReached > 0) Out(", %d not saved (interrupted)", notReached);
+    Out(".\n");
+    if (options.thumbnails)
+        Out("Thumbnails: %d saved, %d skipped (already there), %d failed.\n", report.thumbnails.saved,
+            report.thumbnails.skipped, report.thumbnails.failed);
+}
+
+Json SaveReportJson(const ImportReport& report, const std::string& folder, Json entries) {
+    return Json{{"folder", folder},
+                {"count", report.count},
+                {"saved", report.pictures.saved},
+                {"skipped", report.pictures.skipped},
+                {"failed", report.pictures.failed},
+                {"notReached", report.NotReached()},
+                {"deleted", report.deleted},
+                {"keptOnCamera", report.keptOnCamera},
+                {"thumbnails",
+                 {{"saved", report.thumbnails.saved},
+                  {"skipped", report.thumbnails.skipped},
+                  {"failed", report.thumbnails.failed}}},
+                {"bytes", report.bytes},
+                {"seconds", report.seconds},
+                {"pictures", std::move(entries)}};
+}

@@ -1,0 +1,148 @@
+// The run's own bookkeeping: counting each picture's end, telling the
+// observer, and deciding when a failure ends the whole run.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "file_names.h"
+#include "import_steps.h"
+#include "name_pattern.h"
+#include "system_errors.h"
+
+ImportRun::ImportRun(const CameraAccess& camera_, std::string folder_, ImportOptions options_,
+                     ImportObserver* observer_, bool verbose_)
+    : camera(camera_),
+      folder(std::move(folder_)),
+      options(std::move(options_)),
+      observer(observer_),
+      verbose(verbose_) {}
+
+void ImportRun::Begin(size_t count) {
+    report = ImportReport{};
+    report.count = count;
+    report.deleteAfter = options.deleteAfter;
+    figures = RunFigures{};
+    figures.pictures = count;
+    started = GetTickCount();
+}
+
+ImportReport ImportRun::End() {
+    report.seconds = (GetTickCount() - started) / 1000.0;
+    report.interrupted = observer->StopRequested();
+    return report;
+}
+
+bool ImportRun::ShouldStop() { return report.stop.stopped || observer->StopRequested(); }
+
+void ImportRun::NotReached(PictureJob* job) {
+    if (report.stop.stopped && !observer->StopRequested()) ++report.stop.notTried;
+    Finish(job);
+}
+
+namespace {
+void Count(ItemOutcome outcome, ItemTally* tally) {
+    if (outcome == ItemOutcome::kSaved) ++tally->saved;
+    if (outcome == ItemOutcome::kSkipped) ++tally->skipped;
+    if (outcome == ItemOutcome::kFailed) ++tally->failed;
+}
+}  // namespace
+
+void ImportRun::Finish(PictureJob* job) {
+    PictureResult& result = job->result;
+    Count(result.picture, &report.pictures);
+    Count(result.thumbnail, &report.thumbnails);
+    if (result.picture == ItemOutcome::kPlanned) ++report.planned;
+    if (result.deleted) ++report.deleted;
+    if (result.keptOnCamera) ++report.keptOnCamera;
+    result.record = job->record.Get();
+    ++figures.picturesDone;
+    observer->PictureFinished(job->event, result);
+    result.record = nullptr;
+}
+
+void ImportRun::Failure(const PictureJob& job, const std::string& why) {
+    observer->Notice(&job.event, NoticeKind::kFailure, why);
+}
+
+void ImportRun::Note(const PictureJob& job, const std::string& text) {
+    observer->Notice(&job.event, NoticeKind::kNote, text);
+}
+
+void ImportRun::Detail(const std::string& text) {
+    if (verbose) observer->Notice(nullptr, NoticeKind::kDetail, text);
+}
+
+// A cause that comes from the destination, not the picture: every picture
+// after it would read its bytes off the camera (minutes over a slow link)
+// only to fail the same way.
+bool ImportRun::StopsTheRun(const DestinationFile& file) {
+    bool repeats = false;
+    switch (file.Error()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_WRITE_PROTECT:
+            repeats = true;
+            break;
+        case ERROR_PATH_NOT_FOUND:
+            // The folder itself has gone, not a part of the name.
+            repeats = !PathExists(FolderPrefix(file.Path()).empty() ? "." : FolderPrefix(file.Path()));
+            break;
+        case ERROR_ACCESS_DENIED:
+            // Refused a new file: the folder is not writable. A file that is
+            // read-only under --force refuses only itself.
+            repeats = file.FailedCreating();
+            break;
+        default:
+            break;
+    }
+    if (repeats && !report.stop.stopped) {
+        report.stop.stopped = true;
+        report.stop.cause = FileErrorCause(file.Error(), file.Path()) + " (" + file.Path() + ")";
+    }
+    return repeats;
+}
+
+PictureJob::PictureJob(ImportRun& run, const PictureRef& picture, size_t position)
+    : record(RecordOwner(*run.camera.exports)) {
+    event.position = position;
+    event.count = run.report.count;
+    event.index = picture.index;
+    event.name = picture.name;
+    if (run.options.thumbnails) result.thumbnail = ItemOutcome::kNotReached;
+}
+
+std::string CheckImportOptions(const ImportOptions& options) {
+    std::string error;
+    if (!options.namePattern.empty() && !CheckNamePattern(options.namePattern, &error)) return error;
+    return "";
+}
+
+const char* ItemOutcomeName(ItemOutcome outcome) {
+    switch (outcome) {
+        case ItemOutcome::kSaved:
+            return "saved";
+        case ItemOutcome::kSkipped:
+            return "skipped";
+        case ItemOutcome::kFailed:
+            return "failed";
+        case ItemOutcome::kPlanned:
+            return "planned";
+        case ItemOutcome::kNotAsked:
+            return "not asked";
+        case ItemOutcome::kNotReached:
+            break;
+    }
+    return "not reached";
+}
+
+int ImportReport::NotReached() const {
+    const int left = static_cast<int>(count) - pictures.saved - pictures.skipped - pictures.failed - planned;
+    return std::max(left, 0);
+}
+
+bool ImportReport::AllDone() const {
+    // A file already there is not known to hold the camera's bytes, so with
+    // --delete-after its picture stays, and the camera is not emptied.
+    return refused.empty() && !stop.stopped && pictures.failed == 0 && thumbnails.failed == 0 && keptOnCamera == 0 &&
+           !(deleteAfter && pictures.skipped > 0);
+}

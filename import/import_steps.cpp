@@ -1,0 +1,282 @@
+// The steps one picture goes through, each ending in a StepOutcome, and the
+// two orders they run in (into a folder, into one named file).
+#include <windows.h>
+
+#include <algorithm>
+
+#include "file_names.h"
+#include "import_steps.h"
+#include "name_pattern.h"
+#include "picture_download.h"
+#include "camera_blocks.h"
+
+namespace {
+
+std::function<bool()> StopCheck(ImportRun& run) {
+    return [&run] { return run.observer->StopRequested(); };
+}
+
+// Leftover temporaries go the first time a run writes into a folder.
+void CleanFolderOnce(ImportRun& run, const std::string& file) {
+    const std::string prefix = FolderPrefix(file);
+    const std::string folder = prefix.empty() ? "." : prefix;
+    if (std::find(run.foldersCleaned.begin(), run.foldersCleaned.end(), folder) != run.foldersCleaned.end()) return;
+    run.foldersCleaned.push_back(folder);
+    const int removed = RemoveLeftoverTemporaries(folder);
+    if (removed > 0)
+        run.Detail("removed " + std::to_string(removed) + " temporary file(s) left in " + folder +
+                   " by a run that was ended outright");
+}
+
+StepOutcome FailItem(ImportRun& run, PictureJob* job, ItemOutcome* item, const std::string& why) {
+    run.Failure(*job, why);
+    *item = ItemOutcome::kFailed;
+    job->result.error = why;
+    return StepOutcome::kFailed;
+}
+
+// The downloaded bytes so far, to the observer with the run's figures.
+class RunSink : public DownloadSink {
+public:
+    RunSink(ImportRun& run, PictureJob* job) : run_(run), job_(job), figures_(run.figures) {}
+    bool Progress(uint64_t bytesDone) override {
+        figures_.bytesDone = run_.figures.bytesDone + bytesDone;
+        figures_.elapsedMs = GetTickCount() - run_.firstDownload;
+        run_.observer->DownloadProgress(job_->event, bytesDone, figures_);
+        return run_.observer->StopRequested();
+    }
+
+private:
+    ImportRun& run_;
+    PictureJob* job_;
+    RunFigures figures_;
+};
+
+// A file that Prepare did not take: skipped when there, failed otherwise.
+StepOutcome RefusedDestination(ImportRun& run, PictureJob* job, DestinationFile::Outcome prepared,
+                               const DestinationFile& file, ItemOutcome* item, const char* what,
+                               const std::string& why) {
+    if (prepared == DestinationFile::Outcome::kExists) {
+        run.Note(*job, std::string(what) + " exists, skipped (use --force to replace)");
+        *item = ItemOutcome::kSkipped;
+        return StepOutcome::kSkipped;
+    }
+    FailItem(run, job, item, why);
+    return run.StopsTheRun(file) ? StepOutcome::kRunStopped : StepOutcome::kFailed;
+}
+
+}  // namespace
+
+StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail) {
+    std::string what;
+    const DCP_Status status =
+        ReadPictureRecord(run.camera, job->event.index, withThumbnail, &job->record, &job->thumbnailStatus, &what);
+    if (run.observer->StopRequested()) return StepOutcome::kInterrupted;
+    if (status != DCP_OK) {
+        const std::string why = what + ": " + run.camera.Message(status);
+        run.Failure(*job, why);
+        job->result.error = why;
+        if (job->result.picture == ItemOutcome::kNotReached) job->result.picture = ItemOutcome::kFailed;
+        if (job->result.thumbnail == ItemOutcome::kNotReached) job->result.thumbnail = ItemOutcome::kFailed;
+        return StepOutcome::kFailed;
+    }
+    job->recordRead = true;
+    job->event.size = job->record->size;
+    run.Detail("DCP_GetFileInfo " + std::to_string(job->event.index) + ": " + std::to_string(job->record->size) +
+               " bytes");
+    return StepOutcome::kDone;
+}
+
+StepOutcome PlanNameStep(ImportRun& run, PictureJob* job) {
+    // A name from the picture's time needs its record first; the camera's
+    // own name does not, so then the destination is checked before the
+    // camera is asked for anything.
+    const bool patterned = !run.options.namePattern.empty();
+    if (patterned) {
+        const StepOutcome read = ReadRecordStep(run, job, run.options.thumbnails);
+        if (read != StepOutcome::kDone) return read;
+    }
+    const PictureEvent& event = job->event;
+    const std::string wanted =
+        patterned ? ExpandNamePattern(run.options.namePattern, PictureFacts{event.name, job->record->time, event.index})
+                  : event.name;
+    const std::string fileName = run.names.Claim(SafeFileName(wanted, "picture-" + std::to_string(event.index)));
+    job->event.fileName = fileName;
+    job->event.file = JoinPath(run.folder, fileName);
+    job->result.file = job->event.file;
+    // A picture and a thumbnail that want one name: the later gets the next
+    // free one.
+    if (run.options.thumbnails)
+        job->result.thumbnailFile = JoinPath(run.folder, run.names.Claim(fileName + ".thumb.bmp"));
+    return StepOutcome::kDone;
+}
+
+StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job) {
+    // Each file is its own item: a picture already there may still lack its
+    // thumbnail, and a thumbnail that fails leaves its picture be.
+    CleanFolderOnce(run, job->result.file);
+    std::string why;
+    job->pictureFile.reset(new DestinationFile(job->result.file, &run.temporaries, StopCheck(run)));
+    DestinationFile::Outcome prepared = job->pictureFile->Prepare(run.options.force, &why);
+    job->wantPicture = prepared == DestinationFile::Outcome::kDone;
+    if (!job->wantPicture) {
+        const StepOutcome refused =
+            RefusedDestination(run, job, prepared, *job->pictureFile, &job->result.picture, "the picture", why);
+        if (refused == StepOutcome::kRunStopped) return refused;
+    }
+    if (run.options.thumbnails) {
+        job->thumbnailFile.reset(new DestinationFile(job->result.thumbnailFile, &run.temporaries, StopCheck(run)));
+        prepared = job->thumbnailFile->Prepare(run.options.force, &why);
+        job->wantThumbnail = prepared == DestinationFile::Outcome::kDone;
+        if (!job->wantThumbnail) {
+            const StepOutcome refused = RefusedDestination(run, job, prepared, *job->thumbnailFile,
+                                                           &job->result.thumbnail, "the thumbnail", why);
+            if (refused == StepOutcome::kRunStopped) return refused;
+        }
+    }
+    return job->wantPicture || job->wantThumbnail ? StepOutcome::kDone : StepOutcome::kSkipped;
+}
+
+StepOutcome DownloadStep(ImportRun& run, PictureJob* job) {
+    if (!run.downloading) {
+        run.downloading = true;
+        run.firstDownload = GetTickCount();
+    }
+    run.observer->DownloadStarted(job->event, run.figures);
+    RunSink sink(run, job);
+    std::string what;
+    const DCP_Status read = DownloadPicture(run.camera, job->event.index, job->record->size, &sink, &job->data, &what,
+                                            &job->event.progressReports);
+    if (run.observer->StopRequested()) {
+        run.observer->DownloadFinished(job->event, "interrupted", run.figures);
+        return StepOutcome::kInterrupted;
+    }
+    if (read != DCP_OK) {
+        run.observer->DownloadFinished(job->event, "failed", run.figures);
+        return FailItem(run, job, &job->result.picture, what);
+    }
+    run.Detail("DCP_GetFile " + std::to_string(job->event.index) + ": " + std::to_string(job->data.size()) + " bytes");
+    return StepOutcome::kDone;
+}
+
+StepOutcome WritePictureStep(ImportRun& run, PictureJob* job) {
+    DestinationFile& file = *job->pictureFile;
+    std::string why;
+    DestinationFile::Outcome written = file.Write(job->data.data(), job->data.size(), &why);
+    if (written == DestinationFile::Outcome::kDone) written = file.Commit(&why);
+    const uint64_t size = job->data.size();
+    // Nothing per picture outlives its step: the bytes go once on disk.
+    std::vector<char>().swap(job->data);
+    switch (written) {
+        case DestinationFile::Outcome::kDone:
+            run.report.bytes += size;
+            run.figures.bytesDone += size;
+            job->result.bytes = size;
+            job->result.picture = ItemOutcome::kSaved;
+            run.observer->DownloadFinished(job->event, "done", run.figures);
+            run.Detail("wrote " + file.Path() + ": " + std::to_string(size) + " bytes");
+            return StepOutcome::kDone;
+        case DestinationFile::Outcome::kExists:
+            run.observer->DownloadFinished(job->event, "kept the file another run saved", run.figures);
+            return RefusedDestination(run, job, written, file, &job->result.picture, "the picture", why);
+        case DestinationFile::Outcome::kInterrupted:
+            run.observer->DownloadFinished(job->event, "interrupted", run.figures);
+            return StepOutcome::kInterrupted;
+        case DestinationFile::Outcome::kFailed:
+            break;
+    }
+    run.observer->DownloadFinished(job->event, "failed", run.figures);
+    FailItem(run, job, &job->result.picture, why);
+    return run.StopsTheRun(file) ? StepOutcome::kRunStopped : StepOutcome::kFailed;
+}
+
+StepOutcome WriteThumbnailStep(ImportRun& run, PictureJob* job) {
+    ItemOutcome* item = &job->result.thumbnail;
+    if (job->thumbnailStatus != DCP_OK)
+        return FailItem(run, job, item, "cannot read the thumbnail: " + run.camera.Message(job->thumbnailStatus));
+    std::string unusable;
+    const size_t length = ThumbnailLength(job->record->thumbnail, &unusable);
+    if (length == 0) return FailItem(run, job, item, unusable + "; not saved");
+    DestinationFile& file = *job->thumbnailFile;
+    std::string why;
+    DestinationFile::Outcome written = file.Write(job->record->thumbnail, length, &why);
+    if (written == DestinationFile::Outcome::kDone) written = file.Commit(&why);
+    switch (written) {
+        case DestinationFile::Outcome::kDone:
+            *item = ItemOutcome::kSaved;
+            return StepOutcome::kDone;
+        case DestinationFile::Outcome::kExists:
+            return RefusedDestination(run, job, written, file, item, "the thumbnail", why);
+        case DestinationFile::Outcome::kInterrupted:
+            return StepOutcome::kInterrupted;
+        case DestinationFile::Outcome::kFailed:
+            break;
+    }
+    FailItem(run, job, item, why);
+    return run.StopsTheRun(file) ? StepOutcome::kRunStopped : StepOutcome::kFailed;
+}
+
+StepOutcome DeleteStep(ImportRun& run, PictureJob* job) {
+    // The camera's copy goes only when this run saved the picture whole
+    // under its own name, with the size the camera reported, and every file
+    // asked for came out.
+    PictureResult& result = job->result;
+    if (!run.options.deleteAfter || result.picture != ItemOutcome::kSaved) return StepOutcome::kSkipped;
+    const long long onDisk = FileSize(job->pictureFile->Path());
+    DCP_Status deleted = DCP_ERROR;
+    std::string why;
+    if (job->wantThumbnail && result.thumbnail != ItemOutcome::kSaved && result.thumbnail != ItemOutcome::kSkipped) {
+        why = "kept on the camera, since its thumbnail was not saved";
+    } else if (onDisk != static_cast<long long>(job->record->size)) {
+        why = "kept on the camera: " + job->pictureFile->Path() + " holds " + std::to_string(onDisk) +
+              " bytes where the camera reported " + std::to_string(job->record->size);
+    } else if ((deleted = run.camera.exports->DeleteFile(run.camera.connection, job->event.index)) != DCP_OK) {
+        why = "saved, but cannot delete picture " + std::to_string(job->event.index) +
+              " from the camera: " + run.camera.Message(deleted);
+    }
+    if (!why.empty()) {
+        run.Failure(*job, why);
+        result.keptOnCamera = true;
+        return StepOutcome::kFailed;
+    }
+    result.deleted = true;
+    run.Detail("DCP_DeleteFile " + std::to_string(job->event.index) + ": deleted from the camera");
+    return StepOutcome::kDone;
+}
+
+void ImportPicture(ImportRun& run, PictureJob* job) {
+    StepOutcome step = PlanNameStep(run, job);
+    if (step == StepOutcome::kDone) step = CheckDestinationStep(run, job);
+    if (step == StepOutcome::kDone && !job->recordRead) step = ReadRecordStep(run, job, job->wantThumbnail);
+    // A picture that fails leaves its thumbnail to be tried, and the other
+    // way round; only a stop ends the picture early.
+    if (step == StepOutcome::kDone && job->wantPicture) {
+        StepOutcome picture = DownloadStep(run, job);
+        if (picture == StepOutcome::kDone) picture = WritePictureStep(run, job);
+        if (picture == StepOutcome::kInterrupted || picture == StepOutcome::kRunStopped) step = picture;
+    }
+    if (step == StepOutcome::kDone && job->wantThumbnail) {
+        const StepOutcome thumbnail = WriteThumbnailStep(run, job);
+        if (thumbnail == StepOutcome::kInterrupted || thumbnail == StepOutcome::kRunStopped) step = thumbnail;
+    }
+    if (step == StepOutcome::kDone) DeleteStep(run, job);
+    run.Finish(job);
+}
+
+void ImportPictureToFile(ImportRun& run, const std::string& path, PictureJob* job) {
+    job->event.fileName = LastPathPart(path);
+    job->event.file = path;
+    job->result.file = path;
+    // Before the camera is asked for anything: a destination that cannot be
+    // written is not found out after the whole picture has come over.
+    CleanFolderOnce(run, path);
+    std::string why;
+    job->pictureFile.reset(new DestinationFile(path, &run.temporaries, StopCheck(run)));
+    const DestinationFile::Outcome prepared = job->pictureFile->Prepare(run.options.force, &why);
+    StepOutcome step = StepOutcome::kDone;
+    if (prepared != DestinationFile::Outcome::kDone) step = FailItem(run, job, &job->result.picture, why);
+    if (step == StepOutcome::kDone) step = ReadRecordStep(run, job, false);
+    if (step == StepOutcome::kDone) step = DownloadStep(run, job);
+    if (step == StepOutcome::kDone) WritePictureStep(run, job);
+    run.Finish(job);
+}

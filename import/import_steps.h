@@ -1,0 +1,82 @@
+// Inside the importer: the run's state and the steps one picture goes
+// through. Not part of the library's face; picture_import.h is.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "destination_file.h"
+#include "picture_import.h"
+#include "picture_record_owner.h"
+#include "temporary_names.h"
+#include "unique_names.h"
+
+// How a step ended, for the picture's next move.
+enum class StepOutcome {
+    kDone,         // go on
+    kSkipped,      // nothing to do for this item
+    kFailed,       // reported; the picture ends (or its item does)
+    kInterrupted,  // the caller asked to stop
+    kRunStopped,   // a destination failure that would repeat: the run ends
+};
+
+struct ImportRun {
+    ImportRun(const CameraAccess& camera, std::string folder, ImportOptions options, ImportObserver* observer,
+              bool verbose);
+
+    void Begin(size_t count);
+    ImportReport End();
+    bool ShouldStop();
+    // The picture ends: counted, and told to the observer.
+    void Finish(struct PictureJob* job);
+    void NotReached(struct PictureJob* job);
+    void Failure(const PictureJob& job, const std::string& why);
+    void Note(const PictureJob& job, const std::string& text);
+    void Detail(const std::string& text);
+    // Whether the failure of `file` ends the run; sets report.stop when so.
+    bool StopsTheRun(const DestinationFile& file);
+
+    CameraAccess camera;
+    std::string folder;
+    ImportOptions options;
+    ImportObserver* observer;
+    bool verbose;
+    UniqueNames names;
+    TemporaryNames temporaries{&names};
+    std::vector<std::string> foldersCleaned;  // leftovers removed once per folder and run
+    ImportReport report;
+    RunFigures figures;
+    DWORD started = 0;
+    bool downloading = false;  // the first download has begun, at firstDownload
+    DWORD firstDownload = 0;
+};
+
+struct PictureJob {
+    PictureJob(ImportRun& run, const PictureRef& picture, size_t position);
+
+    PictureEvent event;
+    PictureResult result;
+    PictureRecord record;
+    DCP_Status thumbnailStatus = DCP_OK;
+    bool recordRead = false;
+    std::unique_ptr<DestinationFile> pictureFile, thumbnailFile;
+    bool wantPicture = false, wantThumbnail = false;
+    std::vector<char> data;
+};
+
+// The steps, in order; each says how it ended.
+StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail);
+StepOutcome PlanNameStep(ImportRun& run, PictureJob* job);
+StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job);
+StepOutcome DownloadStep(ImportRun& run, PictureJob* job);
+StepOutcome WritePictureStep(ImportRun& run, PictureJob* job);
+StepOutcome WriteThumbnailStep(ImportRun& run, PictureJob* job);
+StepOutcome DeleteStep(ImportRun& run, PictureJob* job);
+
+// One picture through every step into the run's folder.
+void ImportPicture(ImportRun& run, PictureJob* job);
+// One picture into exactly `path`.
+void ImportPictureToFile(ImportRun& run, const std::string& path, PictureJob* job);
