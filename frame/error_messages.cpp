@@ -1,29 +1,32 @@
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
+#include "camera_messages.h"
 #include "dcp_plugin.h"
 #include "frame/module_state.h"
 #include "resource_ids.h"
 
 namespace {
 
-// Indexed by code + 1020: the camera library's codes -1020 to -1010.
-constexpr UINT kCameraCodeMessages[] = {
-    IDS_ERR_NOT_SUPPORTED,   // -1020
-    IDS_ERR_NO_CARD,         // -1019
-    IDS_ERR_COMMS,           // -1018
-    IDS_ERR_PROCESSING,      // -1017
-    IDS_ERR_MEMORY,          // -1016
-    IDS_ERR_CARD_FULL,       // -1015
-    IDS_ERR_LOST,            // -1014
-    IDS_ERR_CORRUPT,         // -1013
-    IDS_ERR_ALREADY_OPEN,    // -1012
-    IDS_ERR_DRIVER_VERSION,  // -1011
-    IDS_ERR_OS,              // -1010
-};
-static_assert(sizeof kCameraCodeMessages / sizeof kCameraCodeMessages[0] ==
-              DCP_CAMERA_CODE_LAST - DCP_CAMERA_CODE_FIRST + 1);
+#define TESSALY_MESSAGE_CODE(code, id, text) code,
+#define TESSALY_MESSAGE_ID(code, id, text) id,
+constexpr int32_t kCameraCodes[] = {TESSALY_CAMERA_MESSAGES(TESSALY_MESSAGE_CODE)};
+// Indexed by position: code - DCP_CAMERA_CODE_FIRST.
+constexpr UINT kCameraCodeMessages[] = {TESSALY_CAMERA_MESSAGES(TESSALY_MESSAGE_ID)};
+#undef TESSALY_MESSAGE_CODE
+#undef TESSALY_MESSAGE_ID
+
+// The table's rows run one by one from the header's first code to its last.
+constexpr bool RowsAreTheHeadersRange() {
+    constexpr std::size_t count = sizeof kCameraCodes / sizeof kCameraCodes[0];
+    if (count != static_cast<std::size_t>(DCP_CAMERA_CODE_LAST - DCP_CAMERA_CODE_FIRST + 1)) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (kCameraCodes[i] != DCP_CAMERA_CODE_FIRST + static_cast<int32_t>(i)) return false;
+    return true;
+}
+static_assert(RowsAreTheHeadersRange(), "camera_messages.h must list DCP_CAMERA_CODE_FIRST to _LAST in order");
 
 UINT MessageFor(int32_t code) noexcept {
     if (code >= DCP_CAMERA_CODE_FIRST && code <= DCP_CAMERA_CODE_LAST)

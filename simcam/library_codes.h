@@ -1,6 +1,6 @@
 // The failure codes the simulated library answers with. They come from the
-// camera library's own range (-1020 to -1010), so that a host turning them
-// into messages sees the texts a real camera would give.
+// camera library's own range (DCP_CAMERA_CODE_FIRST to _LAST), so that a
+// host turning them into messages sees the texts a real camera would give.
 #pragma once
 
 #include <cstdint>

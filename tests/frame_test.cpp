@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "camera_messages.h"
 #include "malloc_spy.h"
 #include "plugin_under_test.h"
 
@@ -134,20 +135,11 @@ class MessageTest : public FrameTest, public ::testing::WithParamInterface<Messa
 
 const char kInternal[] = "An internal error occurred.";
 
+#define TESSALY_MESSAGE_CASE(code, id, text) {code, text},
 const MessageCase kMessages[] = {
-    {-1020, "The required function is not supported by the camera."},
-    {-1019, "The memory card is missing from the camera."},
-    {-1018, "A communications error has occurred."},
-    {-1017, "An error occurred while the camera was processing the imamge."},
-    {-1016, "Failed to allocated required memory."},
-    {-1015, "The camera could not take the picture because the memory is full."},
-    {-1014, "The connection with the camera was lost."},
-    {-1013, "The specified image is corrupt and/or cannot be processed."},
-    {-1012, "The existing connection to the camera must be closed before a new connection can be established."},
-    {-1011, "Incompatible camera driver version."},
-    {-1010, "General low-level operating system error.  The camera support modules may not be installed correctly."},
-    {-1021, kInternal},
-    {-1009, kInternal},
+    TESSALY_CAMERA_MESSAGES(TESSALY_MESSAGE_CASE)  // each row of camera_messages.h
+    {DCP_CAMERA_CODE_FIRST - 1, kInternal},
+    {DCP_CAMERA_CODE_LAST + 1, kInternal},
     {0, kInternal},
     {-3, kInternal},
     {-4, kInternal},

@@ -9,7 +9,9 @@ document a host developer writes a host from cannot drift from the module:
 - the values the document gives for the status codes and constants, also
   confirmed by the compiler;
 - the message table, against what the built module's DCP_GetError writes
-  (through tessaly-host's `error` command);
+  (through tessaly-host's `error` command): a row for each code of the
+  header's DCP_CAMERA_CODE_FIRST to _LAST, the general text for the codes
+  just outside, and the longest text and the buffer said to hold it;
 - the sample host's build line, the same in the document, in the sample
   itself and in the kit's README (the build test of the release package
   runs the README's).
@@ -105,12 +107,27 @@ def layout_checks(doc, records):
     return lines
 
 
+def header_camera_range(header):
+    """DCP_CAMERA_CODE_FIRST and _LAST as the header defines them."""
+    edges = [re.search(rf"#define DCP_CAMERA_CODE_{edge} \(\(DCP_Status\)(-?\d+)\)", header)
+             for edge in ("FIRST", "LAST")]
+    if None in edges:
+        problem("the header defines no DCP_CAMERA_CODE_FIRST or no DCP_CAMERA_CODE_LAST")
+        return None
+    return int(edges[0].group(1)), int(edges[1].group(1))
+
+
 def value_checks(doc):
-    """C lines that check each value the document gives a named constant."""
+    """C lines that check each value the document gives a named constant:
+    in a table, as "-3 (`DCP_ERROR`)" or as "`DCP_ERROR` (-3)" in prose."""
     values = set(re.findall(r"^\| `(DCP_[A-Z_]+)` \| (-?\d+) \|", doc, flags=re.M))
     values |= {(name, value) for value, name in re.findall(r"(-?\d+) \(`(DCP_[A-Z_]+)`\)", doc)}
-    if not {"DCP_OK", "DCP_ERROR", "DCP_BAD_PARAM"} <= {name for name, _ in values}:
+    values |= set(re.findall(r"`(DCP_[A-Z_]+)` \((-?\d+)\)", doc))
+    named = {name for name, _ in values}
+    if not {"DCP_OK", "DCP_ERROR", "DCP_BAD_PARAM"} <= named:
         problem("the status-code table lacks one of DCP_OK, DCP_ERROR, DCP_BAD_PARAM")
+    if not {"DCP_CAMERA_CODE_FIRST", "DCP_CAMERA_CODE_LAST"} <= named:
+        problem("the document gives no value for DCP_CAMERA_CODE_FIRST or DCP_CAMERA_CODE_LAST")
     return [f"DCP_LAYOUT_CHECK({name}_documented_{index}, {name} == {value});"
             for index, (name, value) in enumerate(sorted(values))]
 
@@ -128,20 +145,38 @@ def compile_checks(compiler, include, lines):
             problem(f"the checks do not compile:\n{run.stderr}")
 
 
-def check_messages(doc, wine_run, host_tool):
+def check_messages(doc, camera_range, wine_run, host_tool):
     rows = re.findall(r'^\| (-?\d+) \| "(.*)" \|$', doc, flags=re.M)
     general = re.search(r'^\| anything else[^|]*\| "(.*)" \|$', doc, flags=re.M)
-    if len(rows) != 11 or general is None:
-        problem(f"the message table has {len(rows)} camera codes and "
-                f"{'a' if general else 'no'} row for every other value")
+    if general is None:
+        problem("the message table has no row for every other value")
         return
     cases = [(int(code), text) for code, text in rows]
-    cases += [(code, general.group(1)) for code in (0, -3, -4, -1021, -1009)]
+    if camera_range is not None:
+        first, last = camera_range
+        codes = [code for code, _ in cases]
+        if codes != list(range(first, last + 1)):
+            problem(f"the message table's codes are {codes}, the header's range is {first} to {last} "
+                    f"({last - first + 1} codes)")
+        cases += [(first - 1, general.group(1)), (last + 1, general.group(1))]
+    cases += [(code, general.group(1)) for code in (0, -3, -4)]
+    check_longest(doc, [text for _, text in cases])
     for code, text in cases:
         run = subprocess.run([wine_run, host_tool, "error", str(code)], capture_output=True, text=True)
         shown = run.stdout.replace("\r", "").strip()
         if shown != f"{code}: {text}":
             problem(f"message for {code}: the document has \"{text}\", the module gives \"{shown}\"")
+
+
+def check_longest(doc, texts):
+    """The document's word on the longest text and a buffer that holds any."""
+    longest = max(len(text) for text in texts)
+    said = re.search(r"The\s+longest\s+is\s+(\d+)\s+characters:\s+a\s+buffer\s+of\s+(\d+)\s+bytes", doc)
+    if said is None:
+        problem("the document does not say how long the longest message is")
+    elif int(said.group(1)) != longest or int(said.group(2)) <= longest:
+        problem(f"the document says the longest message has {said.group(1)} characters and fits "
+                f"{said.group(2)} bytes; the longest has {longest}")
 
 
 BUILD_LINE = re.compile(r"^\s*\**\s*(i686-w64-mingw32-gcc .*minimal_host\.c.*)$", re.M)
@@ -173,7 +208,7 @@ def main():
     if len(records) != 7:
         problem(f"found {len(records)} records in the header, not 7: {sorted(records)}")
     compile_checks(args.cc, os.path.dirname(args.header), layout_checks(doc, records) + value_checks(doc))
-    check_messages(doc, os.environ["WINE_RUN"], args.host_tool)
+    check_messages(doc, header_camera_range(header), os.environ["WINE_RUN"], args.host_tool)
     check_build_line(doc, open(args.sample, encoding="ascii").read(), open(args.kit_readme, encoding="ascii").read())
 
     for text in problems:

@@ -27,11 +27,12 @@ ARGUMENT_BYTES = {1: 8, 2: 8, 3: 4, 4: 4, 5: 4, 6: 12, 7: 12, 8: 12, 9: 16, 10: 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
                "comctl32.dll", "msvcrt.dll", "gdi32.dll", "version.dll"}
 # Resources the module must carry, (type, id), every one in US English (0x409):
-# icons 1 and 2, dialog 101, the string blocks of strings 0, 100, 114, 120 and
-# 200 to 212, icon group 102, the version record.
+# icons 1 and 2, dialog 101, the string blocks of strings 0, 100, 114, 120,
+# 200 and the camera codes' messages (camera_messages.h), icon group 102, the
+# version record.
 RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION = 3, 5, 6, 14, 16
-RESOURCES = {(RT_ICON, 1), (RT_ICON, 2), (RT_DIALOG, 101), (RT_STRING, 1), (RT_STRING, 7),
-             (RT_STRING, 8), (RT_STRING, 13), (RT_STRING, 14), (RT_GROUP_ICON, 102), (RT_VERSION, 1)}
+FIXED_STRINGS = {0, 100, 114, 120, 200}
+RESOURCES = {(RT_ICON, 1), (RT_ICON, 2), (RT_DIALOG, 101), (RT_GROUP_ICON, 102), (RT_VERSION, 1)}
 US_ENGLISH = 0x409
 
 CAMERA_ORDINALS = {1, 2, 4, 6, 10, 11, 12, 13, 14, 16, 18, 30, 31, 34, 61, 62}
@@ -143,10 +144,21 @@ def parse_resources(text):
     return found
 
 
+def string_blocks(messages):
+    """The string-table blocks (16 strings each, numbered from 1) that hold
+    the fixed strings and every camera code's message."""
+    rows = re.findall(r"X\((-\d+),\s*(\d+),", open(messages, encoding="ascii").read())
+    if not rows:
+        raise SystemExit(f"no message rows in {messages}")
+    return {(RT_STRING, ident // 16 + 1) for ident in FIXED_STRINGS | {int(ident) for _, ident in rows}}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     parser.add_argument("--allow-list", default=os.path.join(os.path.dirname(__file__), "windows_imports.txt"))
+    parser.add_argument("--messages", default=os.path.join(os.path.dirname(__file__), "..", "resources",
+                                                           "camera_messages.h"))
     parser.add_argument("--image-version", help="MAJOR.MINOR the image header must carry")
     parser.add_argument("--stripped", action="store_true", help="a release image: no symbols, no debug sections")
     parser.add_argument("--executable", action="store_true",
@@ -204,7 +216,7 @@ def main():
 
     problems += check_calling_convention(args.objdump, args.module, text)
 
-    for kind, ident in sorted(RESOURCES):
+    for kind, ident in sorted(RESOURCES | string_blocks(args.messages)):
         if (kind, ident, US_ENGLISH) not in resources:
             problems.append(f"resource type {kind} id {ident} missing in US English")
 

@@ -131,7 +131,8 @@ TEST_P(ThumbnailFailureTest, TheLibraryCodeComesBackWithTheRestOfTheRecordFilled
 
 // Codes with messages of their own, and ones outside that range: none is
 // turned into DCP_ERROR.
-INSTANTIATE_TEST_SUITE_P(Codes, ThumbnailFailureTest, ::testing::Values(-1013, -1020, -1010, -1, 7));
+INSTANTIATE_TEST_SUITE_P(Codes, ThumbnailFailureTest,
+                         ::testing::Values(-1013, DCP_CAMERA_CODE_FIRST, DCP_CAMERA_CODE_LAST, -1, 7));
 
 // A library code equal to DCP_BAD_PARAM would tell the host that no record
 // reached it, and the record it holds would never be released.

@@ -298,8 +298,9 @@ void SoakDriver::CheckDescriptor(const DCP_PlugInInfo* info) {
 }
 
 void SoakDriver::GetError() {
-    const int32_t code = random_.Pick<int32_t>({-1021, -1020, -1016, -1014, -1010, -1009, 0, DCP_ERROR, DCP_BAD_PARAM,
-                                                1, INT32_MIN, INT32_MAX, static_cast<int32_t>(random_.Word())});
+    const int32_t code = random_.Pick<int32_t>(
+        {DCP_CAMERA_CODE_FIRST - 1, DCP_CAMERA_CODE_FIRST, -1016, -1014, DCP_CAMERA_CODE_LAST, DCP_CAMERA_CODE_LAST + 1,
+         0, DCP_ERROR, DCP_BAD_PARAM, 1, INT32_MIN, INT32_MAX, static_cast<int32_t>(random_.Word())});
     const int32_t size = random_.Pick<int32_t>({-1, 0, 1, 2, 10, 40, 101, 102, 512});
     const bool nullBuffer = random_.ChancePerMille(50);
     char buffer[512 + 64];
