@@ -4,8 +4,8 @@
 // The library may call NotificationCallback on a thread of its own: progress
 // goes straight on to the host's ProgressFn on that thread, and the captured
 // notification sets captureDone. Two module-wide values are shared between
-// threads, and only these two: captureDone, and the active-transfer slots
-// (the downloads in hand, below).
+// threads, and only these two: captureDone, and the transfer slots (the
+// downloads in hand, below).
 #pragma once
 
 #include <cstdint>
@@ -15,34 +15,50 @@
 
 namespace tessaly {
 
-// Registered for CAMERA_EVENT_PROGRESS (user value: the host's
-// DCP_FileTransfer, read afresh at each notification) and for
-// CAMERA_EVENT_CAPTURED (user value unused). cdecl, as the library calls it.
+// Registered for CAMERA_EVENT_PROGRESS (user value: the download's token,
+// below) and for CAMERA_EVENT_CAPTURED (user value unused). cdecl, as the
+// library calls it.
 int32_t __cdecl NotificationCallback(int32_t eventKind, uint32_t eventData, void* userData) noexcept;
 
-// The downloads DCP_GetFile has in hand, each in a slot of its own from
-// before its registration until it returns. Progress reaches the host only
-// through the record of a download in a slot: a library that kept a
-// registration the plug-in asked it to remove (or that notifies late) would
-// otherwise send the callback through the record of a download that has
-// ended, storage the host has long since reused. Downloads on different
-// connections may run at once; each keeps its own slot, so one ending never
-// silences another. There are kTransferSlots slots: a download beyond them
-// still runs, but its host sees no progress and cannot stop it.
+// The downloads DCP_GetFile has in hand. Each download takes a token of its
+// own, a 32-bit number not given again for 2^32 downloads, and registers it
+// as the user value in place of the host's record; a slot holds the token
+// and the record while the download is in hand. Progress reaches the host
+// only through the slot that holds the notification's token, open: a report
+// that comes after its download has ended (a library that notifies late, or
+// keeps a registration it was asked to remove) finds its token in no open
+// slot and is dropped, even when the host's next download uses the same
+// record; neither the host nor the library can tell the token from a record.
 //
-// The notification path takes no lock: a reader announces itself in the
-// slot's reader count, then checks the slot. EndTransfer empties the slot and
-// then waits until no reader that got past the check is still inside,
-// including its call to the host's ProgressFn; so once DCP_GetFile has
-// returned, no notification reads its record or calls the host for it. A host
-// whose ProgressFn waits for the host's own thread would deadlock with a
-// late notification, as it already would with a timely one.
-constexpr int kTransferSlots = 8;
+// Slots are found without a lock: a slot's state is one 64-bit word (token,
+// open, reports inside), changed only by compare-and-swap, so a report
+// counts itself in only while the slot is open for its own token, and a slot
+// is free only once its download has ended and its last report has left.
+// Ending a download waits for its own reports still inside, their call to the
+// host's ProgressFn included, and never for another download's: once
+// DCP_GetFile has returned, no notification reads its record or calls the
+// host for it. (A host whose ProgressFn waits for the host's own thread would
+// deadlock with its own late report, as it already would with a timely one.)
+//
+// There is no limit: eight slots are the module's own, and more are added
+// on demand in blocks from the task allocator, kept until the module goes.
+// A download for which memory for a slot runs out still runs, but its host
+// sees no progress and cannot stop it.
+class TransferSlot;
 
-// The slot taken for `transfer`, or -1 when every slot is taken.
-[[nodiscard]] int BeginTransfer(const DCP_FileTransfer* transfer) noexcept;
-// Empties the slot BeginTransfer gave (nothing for -1) and waits for its readers.
-void EndTransfer(int slot) noexcept;
+struct TransferTicket {
+    uint32_t token = 0;
+    TransferSlot* slot = nullptr;  // null: no slot, no progress for this download
+
+    // The registration's user value.
+    void* UserValue() const noexcept { return reinterpret_cast<void*>(static_cast<uintptr_t>(token)); }
+};
+
+// A token and a slot holding `transfer` for one download.
+[[nodiscard]] TransferTicket BeginTransfer(const DCP_FileTransfer* transfer) noexcept;
+// Closes the ticket's slot and waits for the download's own reports still
+// inside; the slot is free again once they have left. Nothing for no slot.
+void EndTransfer(const TransferTicket& ticket) noexcept;
 
 // captureDone: set by a captured notification, read and cleared by the
 // capture's wait. A release store and an acquire load on one 32-bit word; no

@@ -10,31 +10,32 @@ namespace {
 
 // The progress registration lives for one transfer: made before the read,
 // removed on every path once made (its result is of no interest then). The
-// download holds its slot from before the registration until the call
-// returns, so a registration the library fails to remove finds no record to
-// read.
+// download holds its token and slot from before the registration until the
+// call returns, and the token, not the host's record, is the user value: a
+// report the library sends after that finds its token in no open slot,
+// whichever record the host's next download uses.
 class ProgressRegistration {
 public:
     explicit ProgressRegistration(CameraHandle camera) noexcept : camera_(camera) {}
     ~ProgressRegistration() {
         if (registered_) UnregisterNotification(camera_, CAMERA_EVENT_PROGRESS);
-        tessaly::EndTransfer(slot_);
+        tessaly::EndTransfer(ticket_);
     }
     ProgressRegistration(const ProgressRegistration&) = delete;
     ProgressRegistration& operator=(const ProgressRegistration&) = delete;
 
-    // The transfer record is the user value: the callback reads progressFn
-    // and progressUser from it afresh at each notification.
+    // The callback reads progressFn and progressUser from the record afresh
+    // at each notification, through the slot.
     [[nodiscard]] bool Register(const DCP_FileTransfer* transfer) noexcept {
-        slot_ = tessaly::BeginTransfer(transfer);
+        ticket_ = tessaly::BeginTransfer(transfer);
         registered_ = RegisterNotification(camera_, CAMERA_EVENT_PROGRESS, &tessaly::NotificationCallback,
-                                           const_cast<DCP_FileTransfer*>(transfer)) == 0;
+                                           ticket_.UserValue()) == 0;
         return registered_;
     }
 
 private:
     CameraHandle camera_;
-    int slot_ = -1;
+    tessaly::TransferTicket ticket_;
     bool registered_ = false;
 };
 

@@ -797,7 +797,7 @@ std::size_t SoakDriver::CheckRead(const HeldConnection& connection, int32_t inde
     }
     if (registration == nullptr || registration->Arg(1) != static_cast<uint32_t>(CAMERA_EVENT_PROGRESS) ||
         registration->args.size() < 3 || registration->args[2] != "user") {
-        Problem("no progress registration with the transfer record as user value");
+        Problem("no progress registration with a user value (the download's token)");
         return 0;
     }
     if (registration->result != 0) {
