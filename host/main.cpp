@@ -22,6 +22,9 @@ const std::vector<OptionSpec> kGlobalOptions = {
      "use the camera library DIGITACAM.dll in DIR (without it: the one beside the module, else the camera "
      "software's folder)"},
     {"--camera-dir", nullptr, "DIR", "simulated camera only: serve the image files of DIR as its pictures"},
+    {"--camera-link", nullptr, "LINK",
+     "simulated camera only: read pictures as fast as a camera on LINK would: serial (11,520 bytes/s), usb "
+     "(USB 1.1, 1,000,000 bytes/s) or instant (the default)"},
     {"--quiet", "-q", nullptr, "no progress, per-picture lines or summaries; what was asked for and errors only"},
     {"--verbose", "-v", nullptr, "also say each step taken with the plug-in, on stderr"},
 };
@@ -134,7 +137,7 @@ void PrintCommandHelp(const CommandSyntax& syntax) {
         PrintOptions(Out, syntax.options);
     }
     Out("\nAnd those of every command (see tessaly-host --help): --module, --library-dir,\n"
-        "--camera-dir, --quiet, --verbose.\n");
+        "--camera-dir, --camera-link, --quiet, --verbose.\n");
 }
 
 std::string DefaultModulePath() {
@@ -179,9 +182,11 @@ int Run(const std::vector<std::string>& argv) {
                                            : OutputLevel::Normal);
     const Command& command = kCommands[static_cast<size_t>(line.command - syntaxes.data())];
     const std::string modulePath = line.Value("--module"), libraryDir = line.Value("--library-dir"),
-                      cameraDir = line.Value("--camera-dir");
+                      cameraDir = line.Value("--camera-dir"), cameraLink = line.Value("--camera-link");
     for (const char* option : {"--module", "--library-dir", "--camera-dir"})
         if (line.Has(option) && line.Value(option).empty()) return UsageError(std::string(option) + " needs a path");
+    if (line.Has("--camera-link") && !IsCameraLinkName(cameraLink))
+        return UsageError("--camera-link takes " + std::string(kCameraLinkNames) + ", not '" + cameraLink + "'");
 
     if (!libraryDir.empty()) {
         std::string why;
@@ -200,6 +205,7 @@ int Run(const std::vector<std::string>& argv) {
     if (!SimulatorSetUp()) return kExitUsage;
     VerboseLine("loaded %s and its thirteen exports", module.Path().c_str());
     if (!cameraDir.empty() && !LoadSimulatedCamera(cameraDir)) return kExitFailed;
+    if (line.Has("--camera-link") && !SetSimulatedCameraLink(cameraLink)) return kExitFailed;
     const int status = Interrupted() ? kExitInterrupted : command.run(module, line);
     // Whatever the command managed before it stopped stays; the status says
     // it did not run to its end.

@@ -1,5 +1,5 @@
 // The simulated camera library's control interface, for what the tool offers
-// only with it (--camera-dir) and for the messages it gives about its
+// only with it (--camera-dir, --camera-link) and for the messages it gives about its
 // failures. The camera's own DIGITACAM.dll has none of it: there every
 // function here finds nothing to do.
 #pragma once
@@ -16,6 +16,15 @@ bool SimulatorSetUp();
 // its own with --verbose or when the folder cannot be served, none with
 // --quiet).
 bool LoadSimulatedCamera(const std::string& folder);
+
+// --camera-link: the names of the links, and whether `name` is one of them.
+extern const char kCameraLinkNames[];
+bool IsCameraLinkName(const std::string& name);
+
+// --camera-link: the simulator paces its reads as a camera on that link
+// would (`name` one of kCameraLinkNames). False, with the reason printed,
+// when the camera library in use is not the simulator.
+bool SetSimulatedCameraLink(const std::string& name);
 
 // Prints every message the simulator holds, oldest first, each on a line of
 // its own after `prefix`, on stderr.

@@ -66,4 +66,17 @@ done <<'CASES'
 CASES
 DIGITACAM_SIM_FAIL=' 1:1:-1014 , 6:1:-1010 ' \
   check sim-fail-blanks 1 'cannot connect to the camera' -- list
+
+# A camera link: the pictures come whole at its pace, with the folder camera
+# or the sample one; a link the simulator does not know is refused, on the
+# command line as bad usage and in the environment as a setup error.
+check link-usb-pulled 0 '^5 of 5 pictures saved' -- --camera-link usb --camera-dir "$mine" pull "$work/usb-pulled"
+cmp -s "$mine/PHOTO.jpg" "$work/usb-pulled/PHOTO.jpg" && ok link-usb-byte-identical || bad link-usb-byte-identical
+check link-serial-get 0 'written to .*serial\.jpg: 18 bytes' -- --camera-link serial --camera-dir "$mine" get 1 "$work/serial.jpg"
+check link-sample-camera 0 '^ +1  PICT0001\.JPG$' -- --camera-link serial list
+check link-unknown 2 "--camera-link takes serial, usb or instant, not 'dialup'" -- --camera-link dialup list
+check link-in-help 0 'camera-link LINK' -- --help
+DIGITACAM_SIM_LINK=USB check link-environment 0 '^5 of 5 pictures saved' -- --camera-dir "$mine" pull "$work/env-pulled"
+DIGITACAM_SIM_LINK=dialup \
+  check link-environment-unknown 2 'DIGITACAM_SIM_LINK="dialup" is not valid: the link is serial, usb or instant' -- list
 exit $fail
