@@ -16,6 +16,7 @@ int RunCapture(const PluginModule& module, const CommandLine& line) {
         return UsageError("capture takes an optional number of pictures to take (1 or more)");
     ImportOptions options;
     options.force = line.Has("--force");
+    options.spaceCheck = !line.Has("--no-space-check");
     options.namePattern = line.Value("--name");
     const std::string folder = line.Value("--download");
     std::string error;

@@ -66,6 +66,7 @@ int RunGet(const PluginModule& module, const CommandLine& line) {
     const bool intoFolder = line.operands[0].find_first_of(",-", 1) != std::string::npos;
     ImportOptions options;
     options.force = line.Has("--force");
+    options.spaceCheck = !line.Has("--no-space-check");
     options.namePattern = line.Value("--name");
     if (line.Has("--name") && !intoFolder)
         return UsageError("--name names files in a folder; 'get N FILE' names its file itself");

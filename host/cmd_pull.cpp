@@ -11,6 +11,7 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     const std::string& folder = line.operands[0];
     ImportOptions options;
     options.force = line.Has("--force");
+    options.spaceCheck = !line.Has("--no-space-check");
     options.thumbnails = line.Has("--thumbnails");
     options.deleteAfter = line.Has("--delete-after");
     options.namePattern = line.Value("--name");

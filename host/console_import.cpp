@@ -79,6 +79,12 @@ void ConsoleObserver::Notice(const PictureEvent* picture, NoticeKind kind, const
     if (kind == NoticeKind::kFailure) PrintSimulatorMessages("  ");
 }
 
+// Before anything was read: the run's figures, and the way round.
+void SayRefusal(const ImportReport& report) {
+    if (report.refused.empty()) return;
+    Err("tessaly-host: %s; --no-space-check tries anyway\n", report.refused.c_str());
+}
+
 }  // namespace
 
 bool MakeFolder(const std::string& folder) {
@@ -92,19 +98,24 @@ ImportReport ImportIntoFolder(const CameraSession& session, const std::vector<Pi
                               const std::string& folder, const ImportOptions& options, Json* entries) {
     ConsoleObserver observer(false, entries);
     PictureImport import(session.Access(), folder, options, &observer, IsVerbose());
-    return import.Run(pictures);
+    const ImportReport report = import.Run(pictures);
+    SayRefusal(report);
+    return report;
 }
 
 ImportReport ImportIntoFile(const CameraSession& session, const PictureRef& picture, const std::string& path,
                             const ImportOptions& options) {
     ConsoleObserver observer(true, nullptr);
     PictureImport import(session.Access(), "", options, &observer, IsVerbose());
-    return import.RunToFile(picture, path);
+    const ImportReport report = import.RunToFile(picture, path);
+    SayRefusal(report);
+    return report;
 }
 
 void PrintSaveSummary(const ImportReport& report, const std::string& folder, const ImportOptions& options) {
-    if (IsQuiet()) return;
-    const int notReached = report.NotReached();
+    // A run that did not start said why on stderr.
+    if (IsQuiet() || !report.refused.empty()) return;
+    const int notReached = report.NotReached() - report.stop.notTried;
     Out("%d of %zu pictures saved to %s (%llu bytes in %.1f s)", report.pictures.saved, report.count, folder.c_str(),
         static_cast<unsigned long long>(report.bytes), report.seconds);
     if (report.deleted) Out(", %d deleted from the camera", report.deleted);
@@ -114,6 +125,9 @@ void PrintSaveSummary(const ImportReport& report, const std::string& folder, con
             report.deleteAfter ? "; left on the camera" : "");
     if (report.pictures.failed) Out(", %d failed", report.pictures.failed);
     if (notReached > 0) Out(", %d not saved (interrupted)", notReached);
+    if (report.stop.stopped)
+        Out("; stopped, since %s: %d %s not tried", report.stop.cause.c_str(), report.stop.notTried,
+            report.stop.notTried == 1 ? "picture" : "pictures");
     Out(".\n");
     if (options.thumbnails)
         Out("Thumbnails: %d saved, %d skipped (already there), %d failed.\n", report.thumbnails.saved,
@@ -133,6 +147,9 @@ Json SaveReportJson(const ImportReport& report, const std::string& folder, Json 
                  {{"saved", report.thumbnails.saved},
                   {"skipped", report.thumbnails.skipped},
                   {"failed", report.thumbnails.failed}}},
+                {"stopped", report.stop.stopped ? Json{{"cause", report.stop.cause}, {"notTried", report.stop.notTried}}
+                                                : Json(nullptr)},
+                {"refused", report.refused.empty() ? Json(nullptr) : Json(report.refused)},
                 {"bytes", report.bytes},
                 {"seconds", report.seconds},
                 {"pictures", std::move(entries)}};

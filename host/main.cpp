@@ -30,6 +30,8 @@ const std::vector<OptionSpec> kGlobalOptions = {
 };
 
 const OptionSpec kForce = {"--force", nullptr, nullptr, "replace files that exist"};
+const OptionSpec kNoSpaceCheck = {"--no-space-check", nullptr, nullptr,
+                                  "start even when the free space is less than the pictures need"};
 const OptionSpec kJson = {"--json", nullptr, nullptr, "print one JSON document (UTF-8) instead of text"};
 const OptionSpec kName = {"--name", nullptr, "PATTERN",
                           "name the files by PATTERN: %Y %m %d %H %M %S (the picture's time, the camera's "
@@ -48,17 +50,17 @@ const std::vector<Command> kCommands = {
      RunList},
     {{"get", "N FILE | LIST DIR",
       "download picture N into FILE, or the pictures of LIST (3-7, 2,4 ...) into the folder DIR",
-      {kForce, kName}},
+      {kForce, kName, kNoSpaceCheck}},
      RunGet},
     {{"pull", "DIR", "download every picture into DIR (created if missing); existing files are kept",
       {{"--thumbnails", nullptr, nullptr, "also save each thumbnail beside its picture"}, kForce, kName,
        {"--delete-after", nullptr, nullptr,
         "delete each picture from the camera once its file is complete and its size checked"},
-       kJson}},
+       kNoSpaceCheck, kJson}},
      RunPull},
     {{"delete", "LIST", "delete the pictures of LIST (2, 3-7, 2,4 ...) from the camera", {}}, RunDelete},
     {{"capture", "[COUNT]", "make the camera take COUNT new pictures (default 1) and show them",
-      {{"--download", nullptr, "DIR", "also download the new pictures into DIR"}, kForce, kName}},
+      {{"--download", nullptr, "DIR", "also download the new pictures into DIR"}, kForce, kName, kNoSpaceCheck}},
      RunCapture},
     {{"error", "CODE", "show the message DCP_GetError gives for a status code", {}}, RunError},
     {{"dialog", "[MODE]", "show the plug-in dialog over a host window (MODE -2..1, default 0)",

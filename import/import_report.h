@@ -59,18 +59,22 @@ struct ItemTally {
 struct ImportReport {
     size_t count = 0;  // pictures in the run
     ItemTally pictures, thumbnails;
-    int planned = 0;            // a dry run's pictures that would be saved
-    int deleted = 0;            // deleted from the camera
-    int keptOnCamera = 0;       // saved, but --delete-after could not or would not delete
-    bool deleteAfter = false;   // so a picture skipped stayed on the camera
-    bool interrupted = false;   // stopped at the caller's request
-    RunStop stop;               // stopped by a destination failure
-    std::string refused;        // the run did not start: why (e.g. not enough space)
+    int planned = 0;           // a dry run's pictures that would be saved
+    int deleted = 0;           // deleted from the camera
+    int keptOnCamera = 0;      // saved, but --delete-after could not or would not delete
+    bool deleteAfter = false;  // so a picture skipped stayed on the camera
+    bool interrupted = false;  // stopped at the caller's request
+    RunStop stop;              // stopped by a destination failure
+    // The run did not start: why ("" when it did). For too little free
+    // space the two figures are set too.
+    std::string refused;
+    uint64_t spaceNeeded = 0, spaceFree = 0;
     uint64_t bytes = 0;         // picture bytes written
-    uint64_t bytesPlanned = 0;  // bytes of the pictures the run meant to download
+    uint64_t bytesPlanned = 0;  // bytes the run means to download (pictures in place do not count)
     double seconds = 0;
 
-    // Pictures neither saved, skipped nor failed (interrupted or stopped).
+    // Pictures neither saved, skipped nor failed (interrupted, stopped, or
+    // the run refused).
     int NotReached() const;
     // Nothing failed, nothing left undeleted, the run neither refused nor
     // stopped: what exit status 0 means.

@@ -96,19 +96,23 @@ StepOutcome PlanNameStep(ImportRun& run, PictureJob* job) {
         const StepOutcome read = ReadRecordStep(run, job, run.options.thumbnails);
         if (read != StepOutcome::kDone) return read;
     }
-    const PictureEvent& event = job->event;
+    PlanNames(run, patterned ? job->record->time : FILETIME{}, &run.names, job);
+    return StepOutcome::kDone;
+}
+
+void PlanNames(ImportRun& run, const FILETIME& time, UniqueNames* names, PictureJob* job) {
+    PictureEvent& event = job->event;
     const std::string wanted =
-        patterned ? ExpandNamePattern(run.options.namePattern, PictureFacts{event.name, job->record->time, event.index})
-                  : event.name;
-    const std::string fileName = run.names.Claim(SafeFileName(wanted, "picture-" + std::to_string(event.index)));
-    job->event.fileName = fileName;
-    job->event.file = JoinPath(run.folder, fileName);
-    job->result.file = job->event.file;
+        run.options.namePattern.empty()
+            ? event.name
+            : ExpandNamePattern(run.options.namePattern, PictureFacts{event.name, time, event.index});
+    event.fileName = names->Claim(SafeFileName(wanted, "picture-" + std::to_string(event.index)));
+    event.file = JoinPath(run.folder, event.fileName);
+    job->result.file = event.file;
     // A picture and a thumbnail that want one name: the later gets the next
     // free one.
     if (run.options.thumbnails)
-        job->result.thumbnailFile = JoinPath(run.folder, run.names.Claim(fileName + ".thumb.bmp"));
-    return StepOutcome::kDone;
+        job->result.thumbnailFile = JoinPath(run.folder, names->Claim(event.fileName + ".thumb.bmp"));
 }
 
 StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job) {
@@ -276,6 +280,11 @@ void ImportPictureToFile(ImportRun& run, const std::string& path, PictureJob* jo
     StepOutcome step = StepOutcome::kDone;
     if (prepared != DestinationFile::Outcome::kDone) step = FailItem(run, job, &job->result.picture, why);
     if (step == StepOutcome::kDone) step = ReadRecordStep(run, job, false);
+    if (step == StepOutcome::kDone) {
+        run.figures.bytesTotal = run.report.bytesPlanned = job->record->size;
+        if (run.options.spaceCheck && !EnoughSpace(run, FolderPrefix(path), job->record->size))
+            step = StepOutcome::kFailed;
+    }
     if (step == StepOutcome::kDone) step = DownloadStep(run, job);
     if (step == StepOutcome::kDone) WritePictureStep(run, job);
     run.Finish(job);

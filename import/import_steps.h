@@ -67,6 +67,16 @@ struct PictureJob {
     std::vector<char> data;
 };
 
+// Before the first download: every picture's record read and its file
+// planned as the run will plan it, the bytes to download summed and, when
+// asked, held against the free space. False when the run is not to start
+// (stopped, or report.refused says why).
+bool PlanRun(ImportRun& run, const std::vector<PictureRef>& pictures);
+// Whether `needed` bytes fit into `folder`; sets report.refused when not.
+bool EnoughSpace(ImportRun& run, const std::string& folder, uint64_t needed);
+// The picture's file names (and its thumbnail's), claimed in `names`.
+void PlanNames(ImportRun& run, const FILETIME& time, UniqueNames* names, PictureJob* job);
+
 // The steps, in order; each says how it ended.
 StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail);
 StepOutcome PlanNameStep(ImportRun& run, PictureJob* job);

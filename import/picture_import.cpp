@@ -16,9 +16,10 @@ PictureImport::~PictureImport() = default;
 ImportReport PictureImport::Run(const std::vector<PictureRef>& pictures) {
     ImportRun& run = *state_;
     run.Begin(pictures.size());
+    const bool planned = PlanRun(run, pictures);
     for (size_t i = 0; i < pictures.size(); ++i) {
         PictureJob job(run, pictures[i], i + 1);
-        if (run.ShouldStop()) {
+        if (!planned || run.ShouldStop()) {
             run.NotReached(&job);
             continue;
         }

@@ -95,6 +95,8 @@ a folder with a device's name|cannot create the folder $work.aux: the name is a 
 pull into a file|$work.afile is a file, not a folder|pull "$work/afile"
 EOF
 
+# The temporary is short whatever the name: 255 characters are saved.
+expect "destination: a name of 255 characters" 0 'written to' -- get 1 "$work/$(printf 'n%.0s' {1..251}).jpg"
 expect "destination: a new folder named with a separator at its end" 0 '4 of 4 pictures saved' -- pull "$work/new/"
 
 # A picture larger than the tool can hold in memory: one cause, the tool's own.
@@ -238,16 +240,38 @@ no_part_files "Ctrl+C: pull left no temporary" "$work/stopped"
 # A full disk and a read-only one: small file systems of their own.
 if mkdir -p "$work/full" "$work/ro" && mount -t tmpfs -o size=20m tmpfs "$work/full" 2>/dev/null; then
   mounts+=("$work/full")
-  truncate -s 30M "$work/big/b-large.jpg"
-  expect "full disk: get" 1 "cannot write $work.full.big\.jpg: the disk is full" '!Success' \
-    -- --camera-dir "$work/big" get 2 "$work/full/big.jpg"
-  expect "full disk: pull" 1 '^1 of 2 pictures saved .*1 failed\.' 'b-large\.jpg: cannot write .*: the disk is full' \
-    -- --camera-dir "$work/big" pull "$work/full/p"
-  cmp -s "$work/big/a-small.jpg" "$work/full/p/a-small.jpg" && [ -z "$(find "$work/full" -name '*.part' -o -name 'b-large*' -o -name 'big*')" ] \
+  mkdir -p "$work/fill"
+  for f in a-small c-small d-small; do cp "$work/big/a-small.jpg" "$work/fill/$f.jpg"; done
+  truncate -s 30M "$work/fill/b-large.jpg"
+  # Too little space: said before any picture is read, with the figures.
+  while IFS='|' read -r name args; do
+    [ -n "$name" ] || continue
+    eval "set -- $args"
+    rm -f "$work/calls.log"
+    DIGITACAM_SIM_LOG="$work/calls.log" expect "full disk: $name refused up front" 1 \
+      "not enough free space in .*full.*: the pictures to download take 31,45[0-9,]+ bytes, and [0-9,]+ are free; --no-space-check tries anyway" \
+      -- --camera-dir "$work/fill" "$@"
+    grep -q '^ReadPictureData' "$work/calls.log" && bad "full disk: $name read a picture" "$(cat "$work/calls.log")"
+  done <<EOF2
+get|get 2 "$work/full/big.jpg"
+pull|pull "$work/full/p"
+EOF2
+  expect "full disk: get tried anyway" 1 "cannot write $work.full.big\.jpg: the disk is full" '!Success' \
+    -- --camera-dir "$work/fill" get 2 "$work/full/big.jpg" --no-space-check
+  # Tried anyway: the pull stops at the full disk, reading nothing more.
+  expect "full disk: pull stops" 1 \
+    '^1 of 4 pictures saved .*1 failed; stopped, since the disk is full \(.*b-large\.jpg\): 2 pictures not tried\.$' \
+    'b-large\.jpg: cannot write .*: the disk is full' '!b-large\.jpg .*done' '!\[3/4\]' \
+    -- --camera-dir "$work/fill" pull "$work/full/p" --no-space-check
+  cmp -s "$work/fill/a-small.jpg" "$work/full/p/a-small.jpg" \
+    && [ -z "$(find "$work/full" -name '~tessaly-*' -o -name 'b-large*' -o -name 'big*' -o -name 'c-*')" ] \
     && ok "full disk: nothing half-written" || bad "full disk: nothing half-written" "$(ls -lR "$work/full")"
   if mount -t tmpfs -o ro,size=1m tmpfs "$work/ro" 2>/dev/null; then
     mounts+=("$work/ro")
     expect "read-only folder" 1 "cannot write $work.ro.x\.jpg: access denied" '!(bytes|iB) in [0-9.]+ s' -- get 1 "$work/ro/x.jpg"
+    expect "read-only folder: pull stops at once" 1 \
+      '^0 of 4 pictures saved .*1 failed; stopped, since access denied .*: 3 pictures not tried\.$' '!\[2/4\]' \
+      -- pull "$work/ro"
   fi
 else
   echo "skip full disk and read-only folder: cannot mount a tmpfs here (needs root)"

@@ -90,7 +90,7 @@ check options-equals 0 '4 of 4 pictures saved' -- pull "$work/eq" --name=eq-%i%e
 check options-end 0 '^-1014: The connection' -- error -- -1014
 check negative-operand 0 '^-3: ' -- error -3
 check negative-index 2 "'-2' is not a picture index" -- delete -2
-check option-of-another-command 2 "unknown option '--long' for get \(it takes --force, --name\)" -- get 1 x --long
+check option-of-another-command 2 "unknown option '--long' for get \(it takes --force, --name, --no-space-check\)" -- get 1 x --long
 check option-missing-value 2 '--name needs PATTERN' -- pull "$work/x" --name
 check quiet-and-verbose 2 'exclude each other' -- -q -v list
 for command in info list get pull delete capture error dialog; do

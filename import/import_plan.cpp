@@ -1,0 +1,57 @@
+// The run's first pass: what it will download, before it downloads anything.
+#include <windows.h>
+
+#include "file_names.h"
+#include "import_steps.h"
+#include "picture_download.h"
+#include "text_encoding.h"
+
+namespace {
+
+// The bytes picture `picture` will bring: 0 when its file is in place or
+// its record cannot be read (the run itself reports that).
+uint64_t BytesToDownload(ImportRun& run, const PictureRef& picture, size_t position, UniqueNames* names) {
+    PictureJob job(run, picture, position);
+    DCP_Status thumbnailStatus = DCP_OK;
+    std::string what;
+    if (ReadPictureRecord(run.camera, picture.index, false, &job.record, &thumbnailStatus, &what) != DCP_OK) return 0;
+    PlanNames(run, job.record->time, names, &job);
+    if (!run.options.force && PathExists(job.event.file)) return 0;
+    return job.record->size;
+}
+
+std::string WithThousands(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+}  // namespace
+
+bool EnoughSpace(ImportRun& run, const std::string& folder, uint64_t needed) {
+    ULARGE_INTEGER available = {};
+    const std::string where = folder.empty() ? "." : folder;
+    // A drive that cannot tell (some network shares) is tried.
+    if (!GetDiskFreeSpaceExW(common::WideFromUtf8(where).c_str(), &available, nullptr, nullptr)) return true;
+    if (needed <= available.QuadPart) return true;
+    run.report.spaceNeeded = needed;
+    run.report.spaceFree = available.QuadPart;
+    run.report.refused = "not enough free space in " + where + ": the pictures to download take " +
+                         WithThousands(needed) + " bytes, and " + WithThousands(available.QuadPart) + " are free";
+    return false;
+}
+
+bool PlanRun(ImportRun& run, const std::vector<PictureRef>& pictures) {
+    // A scratch set: the run claims its names again as it goes.
+    UniqueNames names;
+    uint64_t total = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (run.observer->StopRequested()) return false;
+        total += BytesToDownload(run, pictures[i], i + 1, &names);
+    }
+    run.figures.bytesTotal = total;
+    run.report.bytesPlanned = total;
+    if (run.options.spaceCheck && !EnoughSpace(run, run.folder, total)) return false;
+    run.observer->RunPlanned(run.figures);
+    return true;
+}
