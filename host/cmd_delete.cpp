@@ -21,6 +21,7 @@ int RunDelete(const PluginModule& module, const CommandLine& line) {
         Err("tessaly-host: %s\n", error.c_str());
         return kExitFailed;
     }
+    if (indices.empty() && !IsQuiet()) Out("The camera holds no pictures.\n");
     // Indices stay as they are for the length of a connection, deleted
     // pictures and all, so the order of deletion does not matter. Ctrl+C
     // lets the deletion in hand finish and starts no other.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "system_error_text.h"
 #include "text_encoding.h"
 
 namespace {
@@ -133,4 +134,30 @@ bool StderrIsConsole() {
 void FlushOut() {
     Locked locked;
     g_out.Flush();
+}
+
+bool StdoutIsConsole() {
+    Locked locked;
+    g_out.Probe();
+    return g_out.console;
+}
+
+bool WriteStdoutBytes(const char* data, size_t size, std::string* why) {
+    Locked locked;
+    g_out.Flush();
+    size_t done = 0;
+    while (done < size) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 20));
+        if (!WriteFile(g_out.handle, data + done, chunk, &written, nullptr) || written == 0) {
+            const DWORD error = GetLastError();
+            *why = error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA
+                       ? std::string("standard output was closed by its reader")
+                       : "cannot write to standard output: " + common::SystemErrorText(error);
+            *why += " after " + std::to_string(done) + " of " + std::to_string(size) + " bytes";
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 
 void Out(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void Err(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
@@ -14,3 +16,11 @@ bool StderrIsConsole();
 
 // Writes what Out() has buffered; Err() and the end of main() do it too.
 void FlushOut();
+
+// Whether standard output is a console: binary data is not written there.
+bool StdoutIsConsole();
+
+// Writes `size` bytes to standard output as they are (after what Out() has
+// buffered). False, with `why` set, when not every byte went out (the
+// reader closed a pipe, the disk of a redirection is full).
+bool WriteStdoutBytes(const char* data, size_t size, std::string* why);

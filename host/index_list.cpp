@@ -18,6 +18,10 @@ bool ParseIndex(const std::string& part, const std::string& whole, int* index, s
 
 bool ParseIndexList(const std::string& text, std::vector<IndexRange>* ranges, std::string* error) {
     ranges->clear();
+    if (text == "all") {
+        ranges->push_back(IndexRange{1, 0, true});
+        return true;
+    }
     std::string::size_type start = 0;
     while (true) {
         const std::string::size_type comma = text.find(',', start);
@@ -28,6 +32,12 @@ bool ParseIndexList(const std::string& text, std::vector<IndexRange>* ranges, st
         if (dash == std::string::npos) {
             if (!ParseIndex(part, text, &first, error)) return false;
             last = first;
+        } else if (dash + 1 == part.size()) {
+            if (!ParseIndex(part.substr(0, dash), text, &first, error)) return false;
+            ranges->push_back(IndexRange{first, 0, true});
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+            continue;
         } else {
             if (!ParseIndex(part.substr(0, dash), text, &first, error) ||
                 !ParseIndex(part.substr(dash + 1), text, &last, error))
@@ -48,7 +58,7 @@ bool ParseIndexList(const std::string& text, std::vector<IndexRange>* ranges, st
 bool IndicesOnCamera(const std::vector<IndexRange>& ranges, int count, std::vector<int>* indices, std::string* error) {
     indices->clear();
     for (const IndexRange& range : ranges) {
-        if (range.last <= count) continue;
+        if (range.toTheEnd ? range.first <= count || range.first == 1 : range.last <= count) continue;
         const int missing = range.first > count ? range.first : count + 1;
         *error =
             "there is no picture " + std::to_string(missing) + ": " +
@@ -57,7 +67,7 @@ bool IndicesOnCamera(const std::vector<IndexRange>& ranges, int count, std::vect
         return false;
     }
     for (const IndexRange& range : ranges)
-        for (int i = range.first; i <= range.last; ++i) indices->push_back(i);
+        for (int i = range.first; i <= (range.toTheEnd ? count : range.last); ++i) indices->push_back(i);
     std::sort(indices->begin(), indices->end());
     indices->erase(std::unique(indices->begin(), indices->end()), indices->end());
     return true;

@@ -138,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"7-3", 9, {}, "the range '7-3' runs backwards; write it '3-7'"},
         ListCase{"3-9", 4, {}, "there is no picture 5: the camera holds pictures 1 to 4 (see 'tessaly-host list')"},
         ListCase{"1,6", 4, {}, "there is no picture 6: the camera holds pictures 1 to 4 (see 'tessaly-host list')"},
-        ListCase{"1", 0, {}, "there is no picture 1: the camera holds no pictures"},
+        ListCase{"1", 0, {}, "there is no picture 1: the camera holds no pictures"}, ListCase{"all", 3, {1, 2, 3}, ""},
+        ListCase{"all", 0, {}, ""}, ListCase{"2-", 4, {2, 3, 4}, ""}, ListCase{"4-", 4, {4}, ""},
+        ListCase{"1-", 0, {}, ""}, ListCase{"3-,1", 4, {1, 3, 4}, ""},
+        ListCase{"5-", 4, {}, "there is no picture 5: the camera holds pictures 1 to 4 (see 'tessaly-host list')"},
+        ListCase{"-", 4, {}, "'-' is not a picture index (a whole number from 1)"},
+        ListCase{"all,2", 4, {}, "'all' is not a picture index (a whole number from 1)"},
         // A huge range is refused by the count, never expanded.
         ListCase{"1-2147483647",
                  4,

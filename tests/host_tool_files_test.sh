@@ -78,12 +78,11 @@ while IFS='|' read -r name pattern args; do
   expect "destination: $name" 1 "$pattern" '!(bytes|iB) in [0-9.]+ s' -- "$@"
 done <<EOF
 missing folder|cannot write $work.nowhere.x\.jpg: the folder $work.nowhere does not exist|get 1 "$work/nowhere/x.jpg"
-a folder as the file|cannot write $work.adir: it is a folder; name a file|get 1 "$work/adir" --force
 name not valid|cannot write $work.a\?b\.jpg: the name is not valid for a file|get 1 "$work/a?b.jpg"
 a colon, which Wine takes|cannot write $work.a:b\.jpg: the name is not valid for a file|get 1 "$work/a:b.jpg"
 a drive that is not there|cannot write q:x\.jpg: the folder q: does not exist|get 1 "q:x.jpg"
 no name at all|^tessaly-host: no file name is given|get 1 ""
-a folder with no name after it|cannot write $work.adir/: no file name is given|get 1 "$work/adir/"
+a missing folder with no name after it|cannot write $work.nowhere/: no file name is given|get 1 "$work/nowhere/"
 a device name|cannot write $work.nul\.jpg: the name is a device's|get 1 "$work/nul.jpg" --force
 a port with a superscript digit|cannot write $work.COM¹\.jpg: the name is a device's|get 1 "$work/COM¹.jpg"
 port 0|cannot write $work.lpt0\.x\.jpg: the name is a device's|get 1 "$work/lpt0.x.jpg"
@@ -98,6 +97,20 @@ EOF
 # The temporary is short whatever the name: 255 characters are saved.
 expect "destination: a name of 255 characters" 0 'written to' -- get 1 "$work/$(printf 'n%.0s' {1..251}).jpg"
 expect "destination: a new folder named with a separator at its end" 0 '4 of 4 pictures saved' -- pull "$work/new/"
+# A folder that is there takes the picture under its own name.
+expect "destination: an existing folder" 0 '1 of 1 pictures saved' -- get 1 "$work/adir"
+expect "destination: an existing folder, a separator at its end" 0 '1 of 1 pictures saved' -- get 2 "$work/adir/"
+[ "$(ls "$work/adir" | tr '\n' ' ')" = "PICT0001.JPG PICT0002.JPG " ] && ok "destination: an existing folder's files" \
+  || bad "destination: an existing folder's files" "$(ls "$work/adir")"
+# Picture bytes are not written to a terminal (a pseudo-terminal here, as
+# under a terminal emulator): the tool says how to redirect them.
+if script -qec "wine '$host' get 1 - 2>'$work/console.err'" /dev/null >"$work/console.out" </dev/null; then
+  bad "standard output a console: refused" "$(cat "$work/console.out" "$work/console.err")"
+elif grep -q "standard output is a console" "$work/console.err" && [ "$(wc -c <"$work/console.out")" -lt 100 ]; then
+  ok "standard output a console: refused"
+else
+  bad "standard output a console: refused" "$(cat "$work/console.out" "$work/console.err")"
+fi
 
 # A picture larger than the tool can hold in memory: one cause, the tool's own.
 expect "a picture too large for memory" 1 "^tessaly-host: not enough memory for a picture of 2427454801 bytes\$" \

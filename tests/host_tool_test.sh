@@ -108,8 +108,31 @@ check get-one-range-into-folder 0 '1 of 1 pictures saved' -- get 3-3 "$work/list
 check get-range-past-end 1 'there is no picture 5: the camera holds pictures 1 to 4' -- get 3-6 "$work/past"
 [ ! -e "$work/past" ] && ok get-range-past-end-makes-no-folder || bad get-range-past-end-makes-no-folder "$(ls -la "$work/past")"
 check get-range-backwards 2 "runs backwards; write it '2-4'" -- get 4-2 "$work/x"
+# Open ranges and "all"; a folder that is there takes the picture under its
+# own name; "-" is standard output, in binary, the progress on stderr.
+while IFS='|' read -r name list files; do
+  check "get-$name" 0 "pictures saved" -- get "$list" "$work/sel-$name"
+  [ "$(ls "$work/sel-$name" | tr '\n' ' ')" = "$files" ] && ok "get-$name-files" || bad "get-$name-files" "$(ls "$work/sel-$name")"
+done <<'CASES'
+all|all|PICT0001.JPG PICT0002.JPG PICT0003.JPG PICT0004.JPG 
+open-range|3-|PICT0003.JPG PICT0004.JPG 
+open-range-and-one|3-,1|PICT0001.JPG PICT0003.JPG PICT0004.JPG 
+CASES
+check get-open-range-past-end 1 'there is no picture 5: the camera holds pictures 1 to 4' -- get 5- "$work/sel-past"
+[ ! -e "$work/sel-past" ] && ok get-open-range-past-end-makes-no-folder || bad get-open-range-past-end-makes-no-folder
+mkdir -p "$work/existing"
+check get-into-an-existing-folder 0 '1 of 1 pictures saved' -- get 2 "$work/existing"
+[ "$(ls "$work/existing")" = PICT0002.JPG ] && ok get-into-an-existing-folder-file || bad get-into-an-existing-folder-file "$(ls "$work/existing")"
+"$WINE_RUN" "$host" get 3 - >"$work/stdout.jpg" 2>"$work/stdout.err"
+cmp -s "$work/stdout.jpg" "$work/p3.jpg" && ok get-to-standard-output || bad get-to-standard-output "$(ls -l "$work/stdout.jpg" "$work/p3.jpg")"
+grep -q 'done' "$work/stdout.err" && grep -q 'written to standard output: [0-9]* bytes' "$work/stdout.err" \
+  && ok get-to-standard-output-progress-on-stderr || bad get-to-standard-output-progress-on-stderr "$(cat "$work/stdout.err")"
+[ ! -e ./- ] && [ ! -e "$work/-" ] && ok get-to-standard-output-writes-no-file || bad get-to-standard-output-writes-no-file
+check get-to-standard-output-one-picture 2 "'-' \(standard output\) takes one picture" -- get 2-3 -
 check delete-list 0 'Deleted picture 2 \(PICT0002\.JPG\)' -- delete 2,4
 check delete-list-past-end 1 'there is no picture 7: the camera holds pictures 1 to 4' -- delete 2,7
+check delete-open-range 0 'Deleted picture 4 \(PICT0004\.JPG\)' -- delete 3-
+check delete-all 0 'Deleted picture 1 \(PICT0001\.JPG\)' -- delete all
 
 # Names from patterns: the camera's own clock (the tool runs away from UTC
 # here), collisions numbered.
