@@ -8,8 +8,6 @@
 #include "text_encoding.h"
 #include "unique_owner.h"
 
-const wchar_t kCameraLibraryName[] = L"DIGITACAM.dll";
-
 namespace {
 
 // The folder added to the search, and what named it, for the messages.

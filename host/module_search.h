@@ -10,8 +10,7 @@
 
 #include <string>
 
-// The camera library's file name, as the plug-in imports it.
-extern const wchar_t kCameraLibraryName[];
+#include "plugin_loader.h"
 
 // --library-dir: DIR's DIGITACAM.dll is loaded before the plug-in, so the
 // plug-in binds to that one even when another sits beside it, and DIR is

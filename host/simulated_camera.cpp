@@ -6,33 +6,16 @@
 #include <vector>
 
 #include "console_output.h"
-#include "module_search.h"
 #include "output_level.h"
-#include "simcam_control.h"
+#include "simulator_control.h"
 #include "text_encoding.h"
 
 namespace {
 
-template <typename Fn>
-Fn Bind(Fn, const char* name) {
-    HMODULE camera = GetModuleHandleW(kCameraLibraryName);
-    return camera ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(camera, name))) : nullptr;
-}
-
 std::vector<std::string> TakeSimulatorMessages() {
     std::vector<std::string> messages;
-    auto takeMessage = Bind(&SimCam_TakeMessage, "SimCam_TakeMessage");
-    if (takeMessage == nullptr) return messages;
-    std::vector<wchar_t> text(1024);
-    for (;;) {
-        const int32_t length = takeMessage(text.data(), static_cast<int32_t>(text.size()));
-        if (length <= 0) return messages;
-        if (static_cast<std::size_t>(length) >= text.size()) {
-            text.resize(static_cast<std::size_t>(length) + 1);
-            continue;
-        }
-        messages.push_back(common::Utf8FromWide(text.data(), length));
-    }
+    for (const std::wstring& message : simulator::TakeMessages()) messages.push_back(common::Utf8FromWide(message));
+    return messages;
 }
 
 // "1 file", "40 files".
@@ -83,13 +66,9 @@ std::string NotesSummary(const std::vector<std::string>& notes) {
 }  // namespace
 
 bool SimulatorSetUp() {
-    auto setupError = Bind(&SimCam_SetupError, "SimCam_SetupError");
-    if (setupError == nullptr) return true;
-    const int32_t length = setupError(nullptr, 0);
-    if (length <= 0) return true;
-    std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1);
-    setupError(text.data(), static_cast<int32_t>(text.size()));
-    Err("tessaly-host: %s\n", common::Utf8FromWide(text.data()).c_str());
+    const std::wstring error = simulator::SetupError();
+    if (error.empty()) return true;
+    Err("tessaly-host: %s\n", common::Utf8FromWide(error).c_str());
     return false;
 }
 
@@ -135,13 +114,12 @@ bool SetSimulatedCameraLink(const std::string& name) {
 }
 
 bool LoadSimulatedCamera(const std::string& folder) {
-    auto loadFolder = Bind(&SimCam_LoadFolderW, "SimCam_LoadFolderW");
-    if (loadFolder == nullptr) {
+    int loaded = 0;
+    if (!simulator::LoadFolder(common::WideFromUtf8(folder), &loaded)) {
         Err("tessaly-host: --camera-dir works only with the simulated camera library; the DIGITACAM.dll "
             "in use is another one\n");
         return false;
     }
-    const int32_t loaded = loadFolder(common::WideFromUtf8(folder).c_str());
     const std::vector<std::string> notes = TakeSimulatorMessages();
     if (loaded < 0 || IsVerbose()) {
         for (const std::string& note : notes) Err("tessaly-host: %s%s\n", loaded < 0 ? "" : "note: ", note.c_str());

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "call_count.h"
 #include "system_error_text.h"
 #include "text_encoding.h"
+
+const wchar_t kCameraLibraryName[] = L"DIGITACAM.dll";
 
 namespace {
 
@@ -50,6 +53,7 @@ bool LoadDcpModule(const std::wstring& path, common::UniqueModule* module, DcpEx
         SetLastError(ERROR_SUCCESS);
         return false;
     }
+    if (dcp_calls::Counting()) dcp_calls::Wrap(&bound);
     *module = std::move(loaded);
     *exports = bound;
     return true;

@@ -10,6 +10,9 @@
 #include "dcp_plugin.h"
 #include "unique_owner.h"
 
+// The camera library's file name, as the plug-in imports it.
+extern const wchar_t kCameraLibraryName[];
+
 struct DcpExports {
     DCP_ConnectFn Connect = nullptr;
     DCP_DeleteFileFn DeleteFile = nullptr;
@@ -31,6 +34,7 @@ struct DcpExports {
 // `why` names the path and the cause: Windows' reason for refusing the load,
 // or the exports the module lacks. When Windows refused the load,
 // GetLastError() gives its code on return; otherwise it is ERROR_SUCCESS.
+// While call counting is on (call_count.h) the exports bound count their calls.
 bool LoadDcpModule(const std::wstring& path, common::UniqueModule* module, DcpExports* exports, std::string* why);
 
 // The module and its exports for the length of a scope.
