@@ -6,9 +6,10 @@ headers (include/) and the generic helpers (common/) at the bottom, frame/
 above them, camera/ and dialog/ above frame/ and beside each other. The
 simulator, the loader, the host tool and the example host see only the
 interface headers and the generic helpers; the importer (import/) sees
-those and the loader, and the host tool sees the importer (the benchmarks also the
-simulator's control header and the tests' loader); none of them sees the
-plug-in's folders. Every folder of the plug-in includes by a path from the
+those and the loader, and the host tool and the picture window (window/)
+see the importer (the benchmarks also the simulator's control header, the
+tests' loader and the picture window); none of them sees the plug-in's
+folders. Every folder of the plug-in includes by a path from the
 root, the others by bare name, so a quoted include is resolved as the
 compiler would find it: beside the including file, from the root, then in
 the folders given bare to the compiler. A header found nowhere (a generated
@@ -22,7 +23,7 @@ import re
 import sys
 
 # Folders whose headers are included by bare name somewhere.
-BARE_ROOTS = ["include", "common", "resources", "simcam", "loader", "import", "tests/support"]
+BARE_ROOTS = ["include", "common", "resources", "simcam", "loader", "import", "window", "tests/support"]
 
 # What each folder may include: folders, or single headers by their path.
 ALLOWED = {
@@ -35,9 +36,11 @@ ALLOWED = {
     "simcam": {"simcam", "include", "common"},
     "loader": {"loader", "include", "common"},
     "import": {"import", "loader", "include", "common"},
+    "window": {"window", "import", "loader", "include", "common"},
     "host": {"host", "import", "loader", "include", "common", "simcam/simcam_control.h"},
     "examples": {"examples", "include"},
-    "bench": {"bench", "loader", "include", "common", "simcam/simcam_control.h", "tests/support/plugin_under_test.h"},
+    "bench": {"bench", "window", "loader", "include", "common", "simcam/simcam_control.h",
+              "tests/support/plugin_under_test.h"},
 }
 
 SOURCE_ENDINGS = (".c", ".cpp", ".h")

@@ -11,8 +11,8 @@
 #   DIST_DIR            output folder (default dist)
 #   SOURCE_DATE_EPOCH   time stamp of everything built (default: the commit time)
 #   TESSALY_SIGN_CERT, TESSALY_SIGN_KEY   a code-signing certificate and its
-#                       key (PEM or DER files): Tessaly.tpx and tessaly-host.exe
-#                       are signed with Authenticode before packing
+#                       key (PEM or DER files): Tessaly.tpx, tessaly-host.exe and
+#                       tessaly-import.exe are signed with Authenticode before packing
 #   TESSALY_SIGN_PASS   the key's password, if it has one
 #   TESSALY_SIGN_TIMESTAMP_URL   an RFC 3161 time-stamp server (only then is
 #                       the signature time-stamped; the result then differs
@@ -47,7 +47,7 @@ cmake --build "$build" >&2
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 name="tessaly-$version-win32"
 
-# Both binaries pass the checks the module's tests make, before anything is packed.
+# Every binary passes the checks the module's tests make, before anything is packed.
 check() {
   local out
   out="$(python3 "$root/tests/module_tables.py" --objdump i686-w64-mingw32-objdump \
@@ -55,6 +55,7 @@ check() {
 }
 check --stripped "$build/bin/Tessaly.tpx"
 check --executable --stripped "$build/bin/tessaly-host.exe"
+check --executable --stripped "$build/bin/tessaly-import.exe"
 
 # The package's entries in the list's order, each folder just before its
 # first file: "SOURCE NAME-IN-PACKAGE [text]" lines, comments left out.
@@ -81,7 +82,7 @@ while read -r source target kind; do
 done < <(entries)
 
 if [ -n "${TESSALY_SIGN_CERT:-}" ] || [ -n "${TESSALY_SIGN_KEY:-}" ]; then
-  "$root/scripts/sign.sh" "$stage/$name/Tessaly.tpx" "$stage/$name/tessaly-host.exe"
+  "$root/scripts/sign.sh" "$stage/$name/Tessaly.tpx" "$stage/$name/tessaly-host.exe" "$stage/$name/tessaly-import.exe"
 else
   echo "release: no TESSALY_SIGN_CERT and TESSALY_SIGN_KEY given: the binaries are not signed" >&2
 fi

@@ -25,6 +25,9 @@ CASES = [
     ("import/a.cpp", "host/b.h", True),
     ("import/a.cpp", "dialog/b.h", True),
     ("bench/a.cpp", "camera/b.h", True),
+    ("window/a.cpp", "host/b.h", True),
+    ("window/a.cpp", "dialog/b.h", True),
+    ("loader/a.cpp", "window/b.h", True),
     ("frame/a.cpp", "frame/b.h", False),
     ("camera/a.cpp", "frame/b.h", False),
     ("dialog/a.cpp", "frame/b.h", False),
@@ -34,6 +37,7 @@ CASES = [
     ("host/a.cpp", "import/b.h", False),
     ("import/a.cpp", "loader/b.h", False),
     ("host/a.cpp", "missing_generated.h", False),
+    ("window/a.cpp", "loader/b.h", False),
 ]
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release package as a user receives it: the checksum file matches, the
 # zip holds exactly its one folder with the listed files (and no camera
-# library), the texts open in Notepad, both binaries pass the Windows-version
+# library), the texts open in Notepad, the three binaries pass the Windows-version
 # checks, a crash address in the stripped module resolves through its debug
 # file, the packaged host tool drives the packaged plug-in against the
 # simulated camera library of this build, and so does the host kit's sample
@@ -30,7 +30,7 @@ expected="$name/"$'\n'"$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packagin
                          print top $2 }')"
 listed="$(unzip -Z1 "$zip")"
 [ "$listed" = "$expected" ] && ok "entries as packaging/contents.txt lists them" || bad "entries differ:" "$listed" "expected:" "$expected"
-for f in Tessaly.tpx Tessaly.tpx.debug tessaly-host.exe INSTALL.txt LICENSE.txt CHANGES.txt \
+for f in Tessaly.tpx Tessaly.tpx.debug tessaly-host.exe tessaly-import.exe INSTALL.txt LICENSE.txt CHANGES.txt \
          sdk/README.txt sdk/dcp_plugin.h sdk/minimal_host.c sdk/host-interface.md; do
   grep -qxF "$name/$f" <<<"$listed" || bad "$f missing from the package"
 done
@@ -55,6 +55,9 @@ out=$(python3 "$here/module_tables.py" --objdump "$objdump" --stripped --image-v
       "$pkg/Tessaly.tpx") && ok "Tessaly.tpx: tables, Windows XP imports, header, stripped" || bad "Tessaly.tpx checks" "$out"
 out=$(python3 "$here/module_tables.py" --objdump "$objdump" --executable --stripped --image-version "${version%.*.*}" \
       "$pkg/tessaly-host.exe") && ok "tessaly-host.exe: Windows XP imports, header, stripped" || bad "tessaly-host.exe checks" "$out"
+out=$(python3 "$here/module_tables.py" --objdump "$objdump" --executable --stripped --image-version "${version%.*.*}" \
+      "$pkg/tessaly-import.exe") && ok "tessaly-import.exe: Windows XP imports, header, stripped" ||
+  bad "tessaly-import.exe checks" "$out"
 
 # An address inside DCP_GetError, as a crash report would give it, resolves
 # to the plug-in's source through the separate debug file.

@@ -30,7 +30,7 @@ cmp -s "$zip" "$work/dist2/$name.zip" && ok "signing twice gives the same packag
   bad "two signed packages of one build differ"
 
 unzip -q "$zip" -d "$work/unpacked"
-for f in Tessaly.tpx tessaly-host.exe; do
+for f in Tessaly.tpx tessaly-host.exe tessaly-import.exe; do
   file="$work/unpacked/$name/$f"
   out=$(osslsigncode verify -CAfile "$work/cert.pem" -in "$file" 2>&1)
   if [ $? -eq 0 ] && grep -q "Tessaly test signer" <<<"$out"; then ok "$f signature verifies"; else bad "$f does not verify:" "$out"; fi
