@@ -13,6 +13,7 @@
 #include "command_line_arguments.h"
 #include "text_encoding.h"
 #include "simulated_camera.h"
+#include "simulator_control.h"
 
 namespace {
 
@@ -190,7 +191,8 @@ int Run(const std::vector<std::string>& argv) {
     for (const char* option : {"--module", "--library-dir", "--camera-dir"})
         if (line.Has(option) && line.Value(option).empty()) return UsageError(std::string(option) + " needs a path");
     if (line.Has("--camera-link") && !IsCameraLinkName(cameraLink))
-        return UsageError("--camera-link takes " + std::string(kCameraLinkNames) + ", not '" + cameraLink + "'");
+        return UsageError("--camera-link takes " + std::string(simulator::kCameraLinkNames) + ", not '" + cameraLink +
+                          "'");
 
     if (!libraryDir.empty()) {
         std::string why;

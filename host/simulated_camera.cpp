@@ -76,40 +76,19 @@ void PrintSimulatorMessages(const char* prefix) {
     for (const std::string& message : TakeSimulatorMessages()) Err("%s%s\n", prefix, message.c_str());
 }
 
-namespace {
-
-struct CameraLink {
-    const char* name;
-    int32_t link;
-};
-constexpr CameraLink kCameraLinks[] = {
-    {"serial", SIM_LINK_SERIAL},
-    {"usb", SIM_LINK_USB},
-    {"instant", SIM_LINK_INSTANT},
-};
-
-const CameraLink* FindCameraLink(const std::string& name) {
-    for (const CameraLink& known : kCameraLinks)
-        if (name == known.name) return &known;
-    return nullptr;
+bool IsCameraLinkName(const std::string& name) {
+    int32_t link = 0;
+    return simulator::CameraLinkByName(name, &link);
 }
 
-}  // namespace
-
-const char kCameraLinkNames[] = "serial, usb or instant";
-
-bool IsCameraLinkName(const std::string& name) { return FindCameraLink(name) != nullptr; }
-
 bool SetSimulatedCameraLink(const std::string& name) {
-    const CameraLink* chosen = FindCameraLink(name);
-    if (chosen == nullptr) return false;  // refused as bad usage before the module was loaded
-    auto setLink = Bind(&SimCam_SetLink, "SimCam_SetLink");
-    if (setLink == nullptr) {
+    int32_t link = 0;
+    if (!simulator::CameraLinkByName(name, &link)) return false;  // refused as bad usage before the module was loaded
+    if (!simulator::SetLink(link)) {
         Err("tessaly-host: --camera-link works only with the simulated camera library; the DIGITACAM.dll "
             "in use is another one\n");
         return false;
     }
-    setLink(chosen->link);
     return true;
 }
 

@@ -17,12 +17,12 @@ bool SimulatorSetUp();
 // --quiet).
 bool LoadSimulatedCamera(const std::string& folder);
 
-// --camera-link: the names of the links, and whether `name` is one of them.
-extern const char kCameraLinkNames[];
+// --camera-link: whether `name` is one of the links (simulator::
+// kCameraLinkNames).
 bool IsCameraLinkName(const std::string& name);
 
 // --camera-link: the simulator paces its reads as a camera on that link
-// would (`name` one of kCameraLinkNames). False, with the reason printed,
+// would (`name` one of simulator::kCameraLinkNames). False, with the reason printed,
 // when the camera library in use is not the simulator.
 bool SetSimulatedCameraLink(const std::string& name);
 

@@ -12,7 +12,35 @@ Fn Bind(Fn, const char* name) {
     return camera ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(camera, name))) : nullptr;
 }
 
+struct CameraLink {
+    const char* name;
+    int32_t link;
+};
+constexpr CameraLink kCameraLinks[] = {
+    {"serial", SIM_LINK_SERIAL},
+    {"usb", SIM_LINK_USB},
+    {"instant", SIM_LINK_INSTANT},
+};
+
 }  // namespace
+
+const char kCameraLinkNames[] = "serial, usb or instant";
+
+bool CameraLinkByName(const std::string& name, int32_t* link) {
+    for (const CameraLink& known : kCameraLinks)
+        if (name == known.name) {
+            *link = known.link;
+            return true;
+        }
+    return false;
+}
+
+bool SetLink(int32_t link) {
+    auto setLink = Bind(&SimCam_SetLink, "SimCam_SetLink");
+    if (setLink == nullptr) return false;
+    setLink(link);
+    return true;
+}
 
 bool Present() { return Bind(&SimCam_LoadFolderW, "SimCam_LoadFolderW") != nullptr; }
 

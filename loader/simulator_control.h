@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,14 @@ std::vector<std::wstring> TakeMessages();
 // number served, or -1 when the folder cannot be read (a message says why).
 // False when the camera library is not the simulator.
 bool LoadFolder(const std::wstring& folder, int* served);
+
+// The links the simulator paces reads for, by name ("serial", "usb",
+// "instant"): the link's SIM_LINK_ number, false for another name.
+bool CameraLinkByName(const std::string& name, int32_t* link);
+extern const char kCameraLinkNames[];  // "serial, usb or instant", for messages
+
+// Reads from now on go at the pace of that link. False when the camera
+// library is not the simulator.
+bool SetLink(int32_t link);
 
 }  // namespace simulator

@@ -63,9 +63,6 @@ void FillFromRecord(const DCP_FileInfo& record, PictureEntry* entry) {
 
 bool CameraConnection::Load(std::wstring* why) {
     if (module_.Loaded()) return true;
-    // The simulator reads its link from the environment when it is first
-    // used, and checks the name itself (a setup error below).
-    if (!setup_.cameraLink.empty()) SetEnvironmentVariableW(L"DIGITACAM_SIM_LINK", setup_.cameraLink.c_str());
     const std::wstring path = setup_.modulePath.empty() ? BesideThisProgram(L"Tessaly.tpx") : setup_.modulePath;
     std::string failure;
     if (!module_.Load(path, &failure)) {
@@ -98,6 +95,15 @@ bool CameraConnection::Connect(std::wstring* why) {
         }
         SimulatorNotes();  // files renamed or left out: the grid shows what came
         cameraServed_ = true;
+    }
+    if (setup_.cameraLink >= 0 && !linkSet_) {
+        if (!simulator::SetLink(setup_.cameraLink)) {
+            *why =
+                L"--camera-link works only with the simulated camera library; the DIGITACAM.dll in use is "
+                L"another one.";
+            return false;
+        }
+        linkSet_ = true;
     }
     module_->Init(nullptr);
     DCP_ConnectParams params = {};

@@ -43,7 +43,7 @@ public:
     struct Setup {
         std::wstring modulePath;  // Tessaly.tpx; empty: beside this program
         std::wstring cameraDir;   // the simulator serves this folder; empty: its own pictures
-        std::wstring cameraLink;  // the simulator's link speed: serial, usb, instant; empty: its default
+        int32_t cameraLink = -1;  // the simulator's link (SIM_LINK_*, simulator_control.h); -1: its own
     };
 
     explicit CameraConnection(Setup setup) : setup_(std::move(setup)) {}
@@ -79,5 +79,6 @@ private:
     Setup setup_;
     DcpModule module_;
     bool cameraServed_ = false;
+    bool linkSet_ = false;
     DCP_Connection connection_ = nullptr;
 };

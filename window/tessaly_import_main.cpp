@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "import_window.h"
+#include "simulator_control.h"
+#include "text_encoding.h"
 #include "unique_owner.h"
 
 namespace {
@@ -51,12 +53,10 @@ bool ReadCommandLine(ImportWindowOptions* options, bool* help) {
             const std::wstring& value = arguments[++i];
             if (word == L"--camera-dir") options->camera.cameraDir = value;
             if (word == L"--module") options->camera.modulePath = value;
-            if (word == L"--camera-link") {
-                if (value != L"serial" && value != L"usb" && value != L"instant")
-                    problem = L"--camera-link takes serial, usb or instant, not " + value + L".";
-                else
-                    options->camera.cameraLink = value;
-            }
+            if (word == L"--camera-link" &&
+                !simulator::CameraLinkByName(common::Utf8FromWide(value), &options->camera.cameraLink))
+                problem = L"--camera-link takes " + common::WideFromUtf8(simulator::kCameraLinkNames) + L", not " +
+                          value + L".";
         }
         if (!problem.empty()) {
             MessageBoxW(nullptr, (problem + L"\n\n" + kUsage).c_str(), L"Tessaly Import", MB_OK | MB_ICONERROR);
