@@ -85,12 +85,13 @@ extern "C" DCP_Status __stdcall DCP_GetDirInfo(DCP_Connection handle, const void
     *listing = out;
 
     const PictureHandle* table = connection->PictureTable();
+    const tessaly::PictureNameBuffer names;
     for (int32_t i = 0; i < count; ++i) {
         out->indices[i] = i + 1;
         DCP_FileInfo& entry = out->entries[i];
         // A name copy the allocator cannot supply ends the listing like a
         // failed read: entry i and later stay as constructed.
-        if (tessaly::ReadPictureName(camera, table[i], tessaly::kListingNameMax, &entry.name) != DCP_OK)
+        if (tessaly::ReadPictureName(names, camera, table[i], tessaly::kListingNameMax, &entry.name) != DCP_OK)
             return DCP_ERROR;
         entry.kind = DCP_FILEINFO_KIND;
         entry.mark = DCP_MARK_LISTING;

@@ -8,8 +8,15 @@
 # Every target the module is made of is marked with this; the test programs
 # that link the plug-in's code keep their own flags (GoogleTest needs
 # exceptions).
+#
+# It is stack-protected in every build: each function with a local array or
+# an address-taken local checks a guard word before it returns, and ends the
+# process when an overrun has changed it. The guard and the routine that ends
+# the process are the module's own (frame/stack_guard.cpp); only the compile
+# option is given, never the link option, which would bring in libssp.
 function(tessaly_plugin_code target)
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>
+                         -fstack-protector-strong)
 endfunction()
 
 # A binary of the package: its image header carries the project's

@@ -109,8 +109,16 @@ struct ComPolicy {
     void Close(Value object) const noexcept { object->Release(); }
 };
 
+// A region of pages reserved by VirtualAlloc, released whole.
+struct VirtualMemoryPolicy {
+    using Value = void*;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value region) const noexcept { VirtualFree(region, 0, MEM_RELEASE); }
+};
+
 template <typename T>
 using UniqueTaskMem = UniqueOwner<TaskMemPolicy<T>>;
+using UniqueVirtualMemory = UniqueOwner<VirtualMemoryPolicy>;
 // A block from the local heap that a system call allocated (FormatMessage's,
 // CommandLineToArgvW's).
 template <typename T>

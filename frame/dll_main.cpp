@@ -2,10 +2,13 @@
 
 #include "frame/descriptor.h"
 #include "frame/module_state.h"
+#include "frame/stack_guard.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+// Never protected itself: it is on the stack while the guard changes.
+extern "C" __attribute__((no_stack_protector)) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
+            tessaly::SeedStackGuard();
             tessaly::SetModuleInstance(instance);
             // Asks for no thread notifications. Windows refuses this for a
             // module with a TLS directory, and the mingw-w64 runtime gives

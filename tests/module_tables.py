@@ -124,6 +124,118 @@ def check_calling_convention(objdump, module, text):
     return problems
 
 
+# The stack protector's end: TerminateProcess with STATUS_STACK_BUFFER_OVERRUN.
+STACK_BUFFER_OVERRUN = "$0xc0000409"
+# Fewer checked returns than this and the plug-in's code was not built with
+# -fstack-protector-strong (more than a dozen of its functions have a local
+# array or an address-taken local).
+MIN_GUARDED_RETURNS = 5
+INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\t(?:[0-9a-f]{2} )+\s*\t(.*?)\s*$")
+DIRECT = re.compile(r"^(call|jmp|jne)\s+(?:0x)?([0-9a-f]+)(?:\s+<.*>)?$")
+GUARD_COMPARE = re.compile(r"^(?:sub|xor|cmp)\s+0x([0-9a-f]+),%e[a-z]{2}$")
+
+
+def import_slots(text):
+    """(dll in lower case, function name or ordinal) -> the RVA of its import
+    address table slot, from the import directory (each DLL's First Thunk)
+    and the order of its functions."""
+    slots = {}
+    thunk = current = None
+    index = 0
+    for line in text.splitlines():
+        m = re.match(r"^\s*[0-9a-f]{8}\t[0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} ([0-9a-f]{8})\s*$", line)
+        if m:
+            thunk = int(m.group(1), 16)
+            continue
+        m = re.match(r"\s*DLL Name:\s*(\S+)", line)
+        if m:
+            current, index = m.group(1).lower(), 0
+            continue
+        if not line.strip():
+            current = None
+            continue
+        m = re.match(r"\s*[0-9a-f]+\s+(\d+)\s+(\S+)\s*$", line)
+        if m and current is not None and thunk is not None:
+            slots[(current, m.group(2) if m.group(2) != "<none>" else int(m.group(1)))] = thunk + 4 * index
+            index += 1
+    return slots
+
+
+def writable_sections(objdump, module):
+    """(start, end) absolute addresses of the sections not marked READONLY."""
+    listing = subprocess.run([objdump, "-h", module], check=True, capture_output=True, text=True).stdout
+    found = []
+    lines = listing.splitlines()
+    for number, line in enumerate(lines):
+        m = re.match(r"^\s*\d+\s+\S+\s+([0-9a-f]+)\s+([0-9a-f]+)\s+[0-9a-f]+\s+[0-9a-f]+", line)
+        if m and number + 1 < len(lines) and "DATA" in lines[number + 1] and "READONLY" not in lines[number + 1]:
+            start = int(m.group(2), 16)
+            found.append((start, start + int(m.group(1), 16)))
+    return found
+
+
+def check_stack_protection(objdump, module, text):
+    """The module's own stack protector, found in the code itself (a release
+    image has no symbols): a routine that ends the process through
+    TerminateProcess with STATUS_STACK_BUFFER_OVERRUN, reached from many
+    returns each of which first compares its copy with one guard word in the
+    module's writable data; and none of libssp's guard set-up (the Crypt
+    functions, under the loader lock)."""
+    problems = []
+    base, _ = parse_export_addresses(text)
+    slots = import_slots(text)
+    crypt = sorted(name for (dll, name), _ in slots.items() if isinstance(name, str) and name.startswith("Crypt"))
+    if crypt:
+        problems.append(f"imports {crypt}: libssp's guard set-up is linked in")
+    slot = slots.get(("kernel32.dll", "TerminateProcess"))
+    if base is None or slot is None:
+        return problems + ["TerminateProcess is not imported: no stack protector's end"]
+    terminate = f"call   *0x{base + slot:x}"
+
+    listing = subprocess.run([objdump, "-d", module], check=True, capture_output=True, text=True).stdout
+    code = [(int(m.group(1), 16), m.group(2)) for m in map(INSTRUCTION.match, listing.splitlines()) if m]
+    position = {address: i for i, (address, _) in enumerate(code)}
+    direct = [(i, m.group(1), int(m.group(2), 16)) for i, (_, t) in enumerate(code) for m in [DIRECT.match(t)] if m]
+    targets = {target for _, kind, target in direct if kind in ("call", "jmp") and target in position}
+
+    def window(address, count):
+        start = position[address]
+        return [t for _, t in code[start:start + count]]
+
+    # The routines that end the process: the one that calls TerminateProcess
+    # with the status, and any that go straight on to it.
+    ends = {t for t in targets
+            if any(STACK_BUFFER_OVERRUN in i for i in window(t, 6)) and
+            terminate in window(t, 8)}
+    grown = True
+    while grown:
+        more = {t for t in targets - ends
+                if any((m := DIRECT.match(i)) and m.group(1) in ("call", "jmp") and int(m.group(2), 16) in ends
+                       for i in window(t, 3))}
+        ends |= more
+        grown = bool(more)
+    if not ends:
+        return problems + ["no routine ends the process with STATUS_STACK_BUFFER_OVERRUN through TerminateProcess"]
+
+    # Each checked return: "sub/xor GUARD,%reg; jne L" with L calling an end.
+    guards = []
+    for i, kind, target in direct:
+        if kind != "jne" or target not in position or i == 0:
+            continue
+        m = DIRECT.match(code[position[target]][1])
+        compare = GUARD_COMPARE.match(code[i - 1][1])
+        if m and m.group(1) == "call" and int(m.group(2), 16) in ends and compare:
+            guards.append(int(compare.group(1), 16))
+    if len(guards) < MIN_GUARDED_RETURNS:
+        problems.append(f"{len(guards)} returns check a stack guard, expected at least {MIN_GUARDED_RETURNS}: "
+                        "the plug-in's code is not stack-protected")
+    elif len(set(guards)) != 1:
+        problems.append(f"the stack checks compare against {len(set(guards))} words, not one guard")
+    elif not any(start <= guards[0] < end for start, end in writable_sections(objdump, module)):
+        problems.append(f"the stack guard 0x{guards[0]:x} is not in the module's writable data")
+    return problems
+
+
 def parse_resources(text):
     """(type, id, language) of every resource, from the .rsrc directory dump,
     whose three levels objdump indents by 3, 5 and 7 blanks."""
@@ -215,6 +327,7 @@ def main():
         problems.append("InitCommonControls is not imported from COMCTL32.dll")
 
     problems += check_calling_convention(args.objdump, args.module, text)
+    problems += check_stack_protection(args.objdump, args.module, text)
 
     for kind, ident in sorted(RESOURCES | string_blocks(args.messages)):
         if (kind, ident, US_ENGLISH) not in resources:

@@ -52,7 +52,7 @@ grep -q "XP SP3" "$pkg/INSTALL.txt" && grep -q '"PIFolder"' "$pkg/INSTALL.txt" &
 
 version="${name#tessaly-}"; version="${version%-win32}"
 out=$(python3 "$here/module_tables.py" --objdump "$objdump" --stripped --image-version "${version%.*.*}" \
-      "$pkg/Tessaly.tpx") && ok "Tessaly.tpx: tables, Windows XP imports, header, stripped" || bad "Tessaly.tpx checks" "$out"
+      "$pkg/Tessaly.tpx") && ok "Tessaly.tpx: tables, Windows XP imports, header, stripped, stack protection" || bad "Tessaly.tpx checks" "$out"
 out=$(python3 "$here/module_tables.py" --objdump "$objdump" --executable --stripped --image-version "${version%.*.*}" \
       "$pkg/tessaly-host.exe") && ok "tessaly-host.exe: Windows XP imports, header, stripped" || bad "tessaly-host.exe checks" "$out"
 out=$(python3 "$here/module_tables.py" --objdump "$objdump" --executable --stripped --image-version "${version%.*.*}" \
