@@ -14,6 +14,7 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     options.spaceCheck = !line.Has("--no-space-check");
     options.thumbnails = line.Has("--thumbnails");
     options.deleteAfter = line.Has("--delete-after");
+    options.verify = line.Has("--verify");
     options.namePattern = line.Value("--name");
     std::string error;
     if (line.Has("--name") && !CheckNamePattern(options.namePattern, &error)) return UsageError(error);

@@ -61,7 +61,14 @@ void ConsoleObserver::PictureFinished(const PictureEvent& picture, const Picture
                   {"deleted", result.deleted}};
     if (!result.file.empty()) entry["file"] = result.file;
     if (!result.error.empty()) entry["error"] = result.error;
-    if (result.record != nullptr) AddRecordFields(*result.record, &entry);
+    if (result.record != nullptr) {
+        AddRecordFields(*result.record, &entry);
+        // The files' time, UTC: the camera's reading as this computer's
+        // local time, or the download's when the camera gave none.
+        const Json utc = JsonTime(result.fileTime);
+        entry["fileTime"] = utc.is_string() ? Json(utc.get<std::string>() + "Z") : utc;
+        entry["fileTimeFromCamera"] = result.timeFromCamera;
+    }
     entries_->push_back(entry);
 }
 

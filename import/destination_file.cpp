@@ -133,13 +133,13 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
         return Outcome::kInterrupted;
     }
     if (!FlushFileBuffers(file_.Get())) return Fail(GetLastError(), why);
+    if (hasTime_ && !SetFileTime(file_.Get(), nullptr, nullptr, &time_)) return Fail(GetLastError(), why);
     // Renamed while still open, so that no other run ever sees it closed
     // under its temporary name (and takes it for a leftover).
     const std::wstring wide = common::WideFromUtf8(path_);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(temporary_.c_str(), wide.c_str(), flags)) {
         const DWORD code = GetLastError();
-        Discard();
         if (!replace_ && PathExists(path_)) {
             *why = path_ + " exists; use --force to replace it";
             return Outcome::kExists;

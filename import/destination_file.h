@@ -35,9 +35,17 @@ public:
     // tool may write, and creates the temporary.
     Outcome Prepare(bool replace, std::string* why);
     Outcome Write(const void* data, size_t size, std::string* why);
-    // Flushed, renamed and closed. kExists when, without `replace`, another
-    // run made the file meanwhile: that one stays.
+    // The modification time the file gets (UTC); without it the system's.
+    void SetTime(const FILETIME& time) {
+        time_ = time;
+        hasTime_ = true;
+    }
+    // Flushed, given its time, renamed and closed. kExists when, without
+    // `replace`, another run made the file meanwhile: that one stays, and so
+    // does the temporary, for Retarget and Commit again or Discard.
     Outcome Commit(std::string* why);
+    // Another name for the file, before Commit.
+    void Retarget(std::string path) { path_ = std::move(path); }
     // Drops what was written (the temporary goes; nothing is renamed).
     void Discard();
 
@@ -58,6 +66,8 @@ private:
     bool replace_ = false;
     DWORD error_ = 0;
     bool failedCreating_ = false;
+    FILETIME time_ = {};
+    bool hasTime_ = false;
 };
 
 // Whether anything (file or folder) has the name.

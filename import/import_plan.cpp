@@ -15,9 +15,9 @@ uint64_t BytesToDownload(ImportRun& run, const PictureRef& picture, size_t posit
     DCP_Status thumbnailStatus = DCP_OK;
     std::string what;
     if (ReadPictureRecord(run.camera, picture.index, false, &job.record, &thumbnailStatus, &what) != DCP_OK) return 0;
-    PlanNames(run, job.record->time, names, &job);
-    if (!run.options.force && PathExists(job.event.file)) return 0;
-    return job.record->size;
+    ReadTime(&job);
+    PlanBaseName(run, &job);
+    return SettlePictureName(run, &job, names) == InPlace::kSamePicture ? 0 : job.record->size;
 }
 
 std::string WithThousands(uint64_t value) {

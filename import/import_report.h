@@ -30,6 +30,7 @@ struct PictureResult {
     std::string file;           // the picture's path (UTF-8), once planned
     std::string thumbnailFile;  // the thumbnail's, when asked for
     std::string error;          // why the picture or its thumbnail failed
+    bool verified = false;      // read back identical (--verify, --delete-after)
     bool deleted = false;       // deleted from the camera (--delete-after)
     bool keptOnCamera = false;  // --delete-after would not or could not delete it
     // The files' modification time (UTC); camera time converted from the

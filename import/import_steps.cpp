@@ -8,9 +8,14 @@
 #include "import_steps.h"
 #include "name_pattern.h"
 #include "picture_download.h"
+#include "text_encoding.h"
 #include "camera_blocks.h"
+#include "file_time.h"
+#include "files_in_place.h"
 
 namespace {
+// Numbered names a picture tries before it gives up.
+constexpr int kMaxNumber = 100000;
 
 std::function<bool()> StopCheck(ImportRun& run) {
     return [&run] { return run.observer->StopRequested(); };
@@ -82,61 +87,84 @@ StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail) 
     }
     job->recordRead = true;
     job->event.size = job->record->size;
+    ReadTime(job);
     run.Detail("DCP_GetFileInfo " + std::to_string(job->event.index) + ": " + std::to_string(job->record->size) +
                " bytes");
     return StepOutcome::kDone;
 }
 
+void ReadTime(PictureJob* job) {
+    PictureResult& result = job->result;
+    result.timeFromCamera = CameraTimeToFileTime(job->record->time, &result.fileTime);
+    if (!result.timeFromCamera) GetSystemTimeAsFileTime(&result.fileTime);
+}
+
 StepOutcome PlanNameStep(ImportRun& run, PictureJob* job) {
-    // A name from the picture's time needs its record first; the camera's
-    // own name does not, so then the destination is checked before the
-    // camera is asked for anything.
-    const bool patterned = !run.options.namePattern.empty();
-    if (patterned) {
-        const StepOutcome read = ReadRecordStep(run, job, run.options.thumbnails);
-        if (read != StepOutcome::kDone) return read;
-    }
-    PlanNames(run, patterned ? job->record->time : FILETIME{}, &run.names, job);
+    // The record comes first: its size and time tell whether a file in
+    // place is this picture, and a pattern takes its time.
+    const StepOutcome read = ReadRecordStep(run, job, run.options.thumbnails);
+    if (read != StepOutcome::kDone) return read;
+    PlanBaseName(run, job);
     return StepOutcome::kDone;
 }
 
-void PlanNames(ImportRun& run, const FILETIME& time, UniqueNames* names, PictureJob* job) {
-    PictureEvent& event = job->event;
+void PlanBaseName(ImportRun& run, PictureJob* job) {
+    const PictureEvent& event = job->event;
     const std::string wanted =
         run.options.namePattern.empty()
             ? event.name
-            : ExpandNamePattern(run.options.namePattern, PictureFacts{event.name, time, event.index});
-    event.fileName = names->Claim(SafeFileName(wanted, "picture-" + std::to_string(event.index)));
-    event.file = JoinPath(run.folder, event.fileName);
-    job->result.file = event.file;
-    // A picture and a thumbnail that want one name: the later gets the next
-    // free one.
-    if (run.options.thumbnails)
-        job->result.thumbnailFile = JoinPath(run.folder, names->Claim(event.fileName + ".thumb.bmp"));
+            : ExpandNamePattern(run.options.namePattern, PictureFacts{event.name, job->record->time, event.index});
+    job->baseName = SafeFileName(wanted, "picture-" + std::to_string(event.index));
+}
+
+InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names) {
+    const FILETIME* time = job->result.timeFromCamera ? &job->result.fileTime : nullptr;
+    for (int n = job->nextNumber; n < kMaxNumber; ++n) {
+        const std::string name = n == 1 ? job->baseName : NumberedName(job->baseName, n);
+        if (names->Taken(name)) continue;
+        const std::string path = JoinPath(run.folder, name);
+        // --force writes over the planned name; a folder there is Prepare's to report.
+        InPlace found = run.options.force ? InPlace::kFree : ExamineInPlace(path, job->record->size, time);
+        if (found == InPlace::kFolder && n == 1) found = InPlace::kFree;
+        if (found == InPlace::kSamePicture && run.options.verify) found = InPlace::kSameSize;
+        if (found == InPlace::kSameSize) job->sameSizeFiles.push_back(path);
+        if (found != InPlace::kFree && found != InPlace::kSamePicture) continue;
+        names->TryClaim(name);
+        job->nextNumber = n + 1;
+        job->event.fileName = name;
+        job->event.file = job->result.file = path;
+        return found;
+    }
+    return InPlace::kOther;
 }
 
 StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job) {
     // Each file is its own item: a picture already there may still lack its
     // thumbnail, and a thumbnail that fails leaves its picture be.
-    CleanFolderOnce(run, job->result.file);
-    std::string why;
-    job->pictureFile.reset(new DestinationFile(job->result.file, &run.temporaries, StopCheck(run)));
-    DestinationFile::Outcome prepared = job->pictureFile->Prepare(run.options.force, &why);
-    job->wantPicture = prepared == DestinationFile::Outcome::kDone;
-    if (!job->wantPicture) {
-        const StepOutcome refused =
-            RefusedDestination(run, job, prepared, *job->pictureFile, &job->result.picture, "the picture", why);
-        if (refused == StepOutcome::kRunStopped) return refused;
+    if (SettlePictureName(run, job, &run.names) == InPlace::kSamePicture) {
+        run.Note(*job, "the same picture is already there, skipped");
+        job->result.picture = ItemOutcome::kSkipped;
+    } else {
+        CleanFolderOnce(run, job->result.file);
+        std::string why;
+        job->pictureFile.reset(new DestinationFile(job->result.file, &run.temporaries, StopCheck(run)));
+        const DestinationFile::Outcome prepared = job->pictureFile->Prepare(run.options.force, &why);
+        job->wantPicture = prepared == DestinationFile::Outcome::kDone;
+        if (!job->wantPicture && RefusedDestination(run, job, prepared, *job->pictureFile, &job->result.picture,
+                                                    "the picture", why) == StepOutcome::kRunStopped)
+            return StepOutcome::kRunStopped;
     }
     if (run.options.thumbnails) {
+        // A picture and a thumbnail that want one name: the later gets the
+        // next free one.
+        job->result.thumbnailFile = JoinPath(run.folder, run.names.Claim(job->event.fileName + ".thumb.bmp"));
         job->thumbnailFile.reset(new DestinationFile(job->result.thumbnailFile, &run.temporaries, StopCheck(run)));
-        prepared = job->thumbnailFile->Prepare(run.options.force, &why);
+        std::string why;
+        const DestinationFile::Outcome prepared = job->thumbnailFile->Prepare(run.options.force, &why);
         job->wantThumbnail = prepared == DestinationFile::Outcome::kDone;
-        if (!job->wantThumbnail) {
-            const StepOutcome refused = RefusedDestination(run, job, prepared, *job->thumbnailFile,
-                                                           &job->result.thumbnail, "the thumbnail", why);
-            if (refused == StepOutcome::kRunStopped) return refused;
-        }
+        if (!job->wantThumbnail && RefusedDestination(run, job, prepared, *job->thumbnailFile, &job->result.thumbnail,
+                                                      "the thumbnail", why) == StepOutcome::kRunStopped)
+            return StepOutcome::kRunStopped;
     }
     return job->wantPicture || job->wantThumbnail ? StepOutcome::kDone : StepOutcome::kSkipped;
 }
@@ -163,35 +191,88 @@ StepOutcome DownloadStep(ImportRun& run, PictureJob* job) {
     return StepOutcome::kDone;
 }
 
-StepOutcome WritePictureStep(ImportRun& run, PictureJob* job) {
+namespace {
+
+StepOutcome SkipAsInPlace(ImportRun& run, PictureJob* job, const std::string& path, const char* outcome) {
+    run.observer->DownloadFinished(job->event, outcome, run.figures);
+    run.Note(*job, "the same picture is already there as " + path + ", skipped");
+    job->result.picture = ItemOutcome::kSkipped;
+    job->result.file = path;
+    job->pictureFile->Discard();
+    std::vector<char>().swap(job->data);
+    return StepOutcome::kSkipped;
+}
+
+// Commits under the settled name; when another run saved a file there
+// meanwhile, that one stays and this picture takes the next free name,
+// unless the file is this very picture (kExists).
+DestinationFile::Outcome CommitUnderFreeName(ImportRun& run, PictureJob* job, std::string* why) {
     DestinationFile& file = *job->pictureFile;
+    for (;;) {
+        const DestinationFile::Outcome written = file.Commit(why);
+        if (written != DestinationFile::Outcome::kExists || FileHolds(file.Path(), job->data)) return written;
+        // A file named by the user is not renamed.
+        if (job->baseName.empty()) return DestinationFile::Outcome::kFailed;
+        if (SettlePictureName(run, job, &run.names) != InPlace::kFree) return DestinationFile::Outcome::kExists;
+        file.Retarget(job->result.file);
+    }
+}
+
+// The file read back through a handle of its own and compared with what the
+// camera delivered; a file that differs goes, and its picture stays.
+StepOutcome VerifyStep(ImportRun& run, PictureJob* job) {
+    std::string why;
+    const std::string& path = job->result.file;
+    if (FileHolds(path, job->data, &why)) {
+        job->result.verified = true;
+        run.Detail("read back " + path + ": the bytes the camera delivered");
+        return StepOutcome::kDone;
+    }
+    DeleteFileW(common::WideFromUtf8(path).c_str());
+    run.report.bytes -= job->data.size();
+    if (why.empty()) why = path + " does not read back as the camera delivered it";
+    return FailItem(run, job, &job->result.picture, why + "; removed, the picture stays on the camera");
+}
+
+}  // namespace
+
+StepOutcome WritePictureStep(ImportRun& run, PictureJob* job) {
+    for (const std::string& other : job->sameSizeFiles)
+        if (FileHolds(other, job->data)) return SkipAsInPlace(run, job, other, "skipped, already there");
+    DestinationFile& file = *job->pictureFile;
+    file.SetTime(job->result.fileTime);
     std::string why;
     DestinationFile::Outcome written = file.Write(job->data.data(), job->data.size(), &why);
-    if (written == DestinationFile::Outcome::kDone) written = file.Commit(&why);
+    if (written == DestinationFile::Outcome::kDone) written = CommitUnderFreeName(run, job, &why);
     const uint64_t size = job->data.size();
-    // Nothing per picture outlives its step: the bytes go once on disk.
-    std::vector<char>().swap(job->data);
+    StepOutcome step = StepOutcome::kDone;
     switch (written) {
         case DestinationFile::Outcome::kDone:
             run.report.bytes += size;
             run.figures.bytesDone += size;
             job->result.bytes = size;
             job->result.picture = ItemOutcome::kSaved;
-            run.observer->DownloadFinished(job->event, "done", run.figures);
             run.Detail("wrote " + file.Path() + ": " + std::to_string(size) + " bytes");
-            return StepOutcome::kDone;
+            if (run.options.verify || run.options.deleteAfter) step = VerifyStep(run, job);
+            run.observer->DownloadFinished(job->event, step == StepOutcome::kDone ? "done" : "failed", run.figures);
+            if (step == StepOutcome::kDone && !job->result.timeFromCamera)
+                run.Note(*job, "the camera gave no time: the file keeps the time of the download");
+            break;
         case DestinationFile::Outcome::kExists:
-            run.observer->DownloadFinished(job->event, "kept the file another run saved", run.figures);
-            return RefusedDestination(run, job, written, file, &job->result.picture, "the picture", why);
+            return SkipAsInPlace(run, job, file.Path(), "skipped, another run saved it");
         case DestinationFile::Outcome::kInterrupted:
             run.observer->DownloadFinished(job->event, "interrupted", run.figures);
-            return StepOutcome::kInterrupted;
+            step = StepOutcome::kInterrupted;
+            break;
         case DestinationFile::Outcome::kFailed:
+            run.observer->DownloadFinished(job->event, "failed", run.figures);
+            FailItem(run, job, &job->result.picture, why);
+            step = run.StopsTheRun(file) ? StepOutcome::kRunStopped : StepOutcome::kFailed;
             break;
     }
-    run.observer->DownloadFinished(job->event, "failed", run.figures);
-    FailItem(run, job, &job->result.picture, why);
-    return run.StopsTheRun(file) ? StepOutcome::kRunStopped : StepOutcome::kFailed;
+    // Nothing per picture outlives its step: the bytes go once on disk.
+    std::vector<char>().swap(job->data);
+    return step;
 }
 
 StepOutcome WriteThumbnailStep(ImportRun& run, PictureJob* job) {
@@ -202,6 +283,7 @@ StepOutcome WriteThumbnailStep(ImportRun& run, PictureJob* job) {
     const size_t length = ThumbnailLength(job->record->thumbnail, &unusable);
     if (length == 0) return FailItem(run, job, item, unusable + "; not saved");
     DestinationFile& file = *job->thumbnailFile;
+    file.SetTime(job->result.fileTime);
     std::string why;
     DestinationFile::Outcome written = file.Write(job->record->thumbnail, length, &why);
     if (written == DestinationFile::Outcome::kDone) written = file.Commit(&why);
@@ -222,8 +304,8 @@ StepOutcome WriteThumbnailStep(ImportRun& run, PictureJob* job) {
 
 StepOutcome DeleteStep(ImportRun& run, PictureJob* job) {
     // The camera's copy goes only when this run saved the picture whole
-    // under its own name, with the size the camera reported, and every file
-    // asked for came out.
+    // under its own name, with the size the camera reported, read it back
+    // identical, and every file asked for came out.
     PictureResult& result = job->result;
     if (!run.options.deleteAfter || result.picture != ItemOutcome::kSaved) return StepOutcome::kSkipped;
     const long long onDisk = FileSize(job->pictureFile->Path());
@@ -251,7 +333,6 @@ StepOutcome DeleteStep(ImportRun& run, PictureJob* job) {
 void ImportPicture(ImportRun& run, PictureJob* job) {
     StepOutcome step = PlanNameStep(run, job);
     if (step == StepOutcome::kDone) step = CheckDestinationStep(run, job);
-    if (step == StepOutcome::kDone && !job->recordRead) step = ReadRecordStep(run, job, job->wantThumbnail);
     // A picture that fails leaves its thumbnail to be tried, and the other
     // way round; only a stop ends the picture early.
     if (step == StepOutcome::kDone && job->wantPicture) {

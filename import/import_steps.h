@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "destination_file.h"
+#include "files_in_place.h"
 #include "picture_import.h"
 #include "picture_record_owner.h"
 #include "temporary_names.h"
@@ -62,6 +63,9 @@ struct PictureJob {
     PictureRecord record;
     DCP_Status thumbnailStatus = DCP_OK;
     bool recordRead = false;
+    std::string baseName;                    // the planned name before any "-N"
+    int nextNumber = 1;                      // the next "-N" form SettlePictureName tries (1: the name itself)
+    std::vector<std::string> sameSizeFiles;  // files of the picture's size, but not its time: the bytes tell
     std::unique_ptr<DestinationFile> pictureFile, thumbnailFile;
     bool wantPicture = false, wantThumbnail = false;
     std::vector<char> data;
@@ -74,8 +78,15 @@ struct PictureJob {
 bool PlanRun(ImportRun& run, const std::vector<PictureRef>& pictures);
 // Whether `needed` bytes fit into `folder`; sets report.refused when not.
 bool EnoughSpace(ImportRun& run, const std::string& folder, uint64_t needed);
-// The picture's file names (and its thumbnail's), claimed in `names`.
-void PlanNames(ImportRun& run, const FILETIME& time, UniqueNames* names, PictureJob* job);
+// The picture's file time from its record (result.fileTime).
+void ReadTime(PictureJob* job);
+// The picture's name as planned, before any "-N" (job->baseName).
+void PlanBaseName(ImportRun& run, PictureJob* job);
+// The name the picture is saved under, claimed in `names`: the planned one
+// or its first "-N" form (from job->nextNumber on) that is free or holds
+// this same picture (kSamePicture); files of its size passed on the way are
+// kept in job->sameSizeFiles for their bytes to tell.
+InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names);
 
 // The steps, in order; each says how it ended.
 StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail);

@@ -1,0 +1,58 @@
+#include "files_in_place.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "file_time.h"
+#include "system_errors.h"
+#include "text_encoding.h"
+#include "unique_owner.h"
+
+namespace {
+// A multiple of every sector size, as unbuffered reads need.
+constexpr DWORD kReadChunk = DWORD{1} << 20;
+
+struct VirtualFreePolicy {
+    using Value = void*;
+    static Value Invalid() noexcept { return nullptr; }
+    void Close(Value block) const noexcept { VirtualFree(block, 0, MEM_RELEASE); }
+};
+using PageBlock = common::UniqueOwner<VirtualFreePolicy>;
+
+HANDLE OpenForReading(const std::wstring& path, DWORD flags) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
+                       nullptr);
+}
+}  // namespace
+
+InPlace ExamineInPlace(const std::string& path, uint64_t size, const FILETIME* fileTime) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(common::WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return InPlace::kFree;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return InPlace::kFolder;
+    const uint64_t onDisk = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (onDisk != size) return InPlace::kOther;
+    if (fileTime != nullptr && WithinSeconds(data.ftLastWriteTime, *fileTime, 2)) return InPlace::kSamePicture;
+    return InPlace::kSameSize;
+}
+
+bool FileHolds(const std::string& path, const std::vector<char>& data, std::string* why) {
+    const std::wstring wide = common::WideFromUtf8(path);
+    common::UniqueFileHandle file(OpenForReading(wide, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN));
+    if (!file) file.Reset(OpenForReading(wide, FILE_FLAG_SEQUENTIAL_SCAN));
+    const PageBlock buffer(VirtualAlloc(nullptr, kReadChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!file || !buffer) {
+        if (why != nullptr) *why = "cannot read " + path + " back: " + FileErrorCause(GetLastError(), path);
+        return false;
+    }
+    size_t at = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer.Get(), kReadChunk, &got, nullptr)) {
+            if (why != nullptr) *why = "cannot read " + path + " back: " + FileErrorCause(GetLastError(), path);
+            return false;
+        }
+        if (got == 0) return at == data.size();
+        if (got > data.size() - at || std::memcmp(buffer.Get(), data.data() + at, got) != 0) return false;
+        at += got;
+    }
+}

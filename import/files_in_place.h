@@ -1,0 +1,28 @@
+// Whether a file already under a picture's name is that picture: the rule
+// that lets a pull run again and again without saving anything twice, and
+// saves a different picture under a taken name as "NAME-2.JPG" instead of
+// skipping it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class InPlace {
+    kFree,         // nothing has the name
+    kSamePicture,  // the picture's size, and its camera time within 2 s
+    kSameSize,     // the size, but not the time: the bytes tell (older files carry the download time)
+    kOther,        // another file
+    kFolder,       // a folder has the name
+};
+
+// `fileTime` the picture's file time (file_time.h), null when it has none.
+InPlace ExamineInPlace(const std::string& path, uint64_t size, const FILETIME* fileTime);
+
+// Whether the file at `path` (UTF-8) holds exactly `data`, read through a
+// handle of its own (unbuffered where the system allows, so the bytes come
+// from the disk rather than the cache the write went through). On a read
+// failure false, with `why` set when given.
+bool FileHolds(const std::string& path, const std::vector<char>& data, std::string* why = nullptr);
