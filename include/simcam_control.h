@@ -140,145 +140,16 @@ constexpr int32_t SIM_CAPTURE_INSIDE_START = 0;  // on the calling thread, befor
 constexpr int32_t SIM_CAPTURE_OWN_THREAD = 1;    // from a thread of the simulator after delayMs
 constexpr int32_t SIM_CAPTURE_NEVER = 2;         // not at all (a capture that never completes)
 
-extern "C" {
-// Back to the default sample camera (see above); closes every camera handle
-// and clears quirks, failures, the link, the log, the messages and a setup
-// error.
-void __cdecl SimCam_Reset(void);
-
-// Whether FindCamera finds a camera.
-void __cdecl SimCam_SetCameraFound(int32_t found);
-
-// Removes every picture; the camera then holds none.
-void __cdecl SimCam_ClearPictures(void);
-
-// Adds a picture at the end; returns its new handle (never reused).
-PictureHandle __cdecl SimCam_AddPicture(const SimPicture* picture);
-
-// Replaces the pictures with the image files (.jpg, .jpeg, .png, .bmp, .tif,
-// .tiff) under a folder: any wide path (relative, drive, UNC or "\\?\", of
-// any length). Each folder's own files come in name order, then its
-// subfolders in name order, as a camera's folders would; hidden subfolders
-// are left out. Only names, sizes and times are read here: a picture's bytes
-// and its thumbnail are read from its file when asked for. Names are served
-// as a camera gives them: in the ANSI code page (a character it cannot hold,
-// or a FAT name cannot: a control character or one of \ / : * ? " < > |,
-// becomes '_'), at most 51 bytes with the extension kept, and unique ignoring
-// case (a clash gets "~2", "~3", ... before the extension). Every file served
-// under another name, or left out, gets a message (SimCam_TakeMessage), one
-// of "FILE is served as NAME: WHY", "FILE is left out: WHY" (WHY "it is not
-// an image file (...)" for a file of another kind), "the folder FOLDER is
-// left out: WHY" or "the hidden folder FOLDER is left out".
-// Returns the number of pictures served, or -1 when the folder itself cannot
-// be read: the camera then keeps what it had, and a message says why.
-int32_t __cdecl SimCam_LoadFolderW(const wchar_t* folder);
-
-// The simulator's messages for its user, oldest first: one sentence each,
-// with no line end, naming the file or picture it concerns. They say what
-// SimCam_LoadFolderW served otherwise than the folder holds, and why a
-// camera-library operation failed where the library's code alone does not
-// say it (a picture too large for this process, a file that can no longer be
-// read, an image that cannot be decoded into a thumbnail).
-// Takes the oldest message: when it fits (its length is below `size`) it is
-// copied NUL-terminated and removed; otherwise nothing is copied and it stays.
-// Returns its length without the NUL, 0 when there is none.
-int32_t __cdecl SimCam_TakeMessage(wchar_t* buffer, int32_t size);
-
-// Non-empty when the simulator refuses to run as it was set up (a malformed
-// DIGITACAM_SIM_FAIL): every camera-library operation then answers -1010 and
-// does nothing, until SimCam_Reset. Copies the text NUL-terminated, cut to
-// `size` - 1 characters, and returns its whole length; 0 when the simulator
-// is set up fine. The environment is read when the library is first used,
-// so a program that calls this first learns of the error before any camera
-// call.
-int32_t __cdecl SimCam_SetupError(wchar_t* buffer, int32_t size);
-
-// Number of pictures the camera holds now.
-int32_t __cdecl SimCam_PictureCount(void);
-
-// Makes the operation with this ordinal return `code` on its nth call from
-// now (1 = the next call). Several may be armed at once.
-void __cdecl SimCam_FailCall(int32_t ordinal, int32_t nth, int32_t code);
-
-// Makes the operation with this ordinal tell the lie `action` (SIM_ACTION_*,
-// with its argument) on its nth call from now. An action that is not the
-// operation's arms nothing. Arming a call already armed, to fail or to lie,
-// replaces what was armed.
-void __cdecl SimCam_ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg);
-
-// Progress: `steps` notifications per ReadPictureData (0 = none), delivered
-// as SIM_PROGRESS_*, to the kind-7 registration of the camera handle read on.
-void __cdecl SimCam_SetProgress(int32_t steps, int32_t delivery);
-
-// The link, SIM_LINK_*; an unknown value means the instant link.
-void __cdecl SimCam_SetLink(int32_t link);
-
-// Captured notification delivery, SIM_CAPTURE_*; delayMs for OWN_THREAD.
-void __cdecl SimCam_SetCaptureDelivery(int32_t delivery, int32_t delayMs);
-
 // The captured notification's event value is the new picture's handle (for
 // SimCam_SendCaptured, the last capture's, or 0 before any capture). A
 // progress notification's event value is a token for GetTransferProgress,
 // valid until its read returns.
 
-// Delivers a captured notification right now through whatever callback is
-// registered for kind 1 on each open camera handle, from a thread of the
-// simulator (delayMs later); returns at once. Nothing happens when none is
-// registered. The notification after StartCapture goes to the handle that
-// started the capture.
-void __cdecl SimCam_SendCaptured(int32_t delayMs);
-
-// Waits until every notification thread the simulator started has ended.
-void __cdecl SimCam_WaitIdle(void);
-
-void __cdecl SimCam_SetQuirks(const SimQuirks* quirks);  // null turns every quirk off
-
-// The log: one line per camera-library call in call order, with its result,
-// and one per notification the simulator delivered:
-//   FindCamera() -> 0
-//   OpenCamera() -> 0
-//   CloseCamera(CAM) -> R
-//   ReadPictureData(CAM, PIC, SELECTOR) -> R
-//   GetPictureName(CAM, PIC) -> R
-//   ReleasePicture(CAM, PIC) -> R
-//   RegisterNotification(CAM, KIND, null|user) -> R
-//   UnregisterNotification(CAM, KIND) -> R
-//   StartCapture(CAM, W0, W1, W2, W3) -> R
-//   DeletePicture(CAM, PIC) -> R
-//   GetPictureInfo(CAM, PIC) -> R
-//   ListPictures(CAM) -> R
-//   GetTransferProgress(EVENT) -> R
-//   GetCapturedPictures(CAM) -> R
-//   StartLibrary(MODE) -> R
-//   StopLibrary() -> R
-//   notify(KIND, EVENT) -> R          (R: what the registered callback returned)
-// Every line ends in "\n". A line is written when its call returns, so the
-// lines of calls made from inside a callback come before the line of the
-// call that delivered the notification.
-// All numbers decimal. Copies the log, NUL-terminated and cut to `size`, and
-// returns the length of the whole log (without the NUL).
-//
-// A whole program can have its log written to a file too:
-// DIGITACAM_SIM_LOG=FILE in the environment appends every line, as it is
-// logged, to FILE (made when missing, never emptied by the simulator, so the
-// runs of several programs follow each other in it), from the library's
-// first use on. SimCam_ClearLog and SimCam_Reset leave the file as it is. A
-// file that cannot be opened is a setup error (SimCam_SetupError).
-int32_t __cdecl SimCam_ReadLog(char* buffer, int32_t size);
-void __cdecl SimCam_ClearLog(void);
-
-// The handle of the camera opened last that is still open. When none is
-// open, opens one as OpenCamera would (not logged), so that a test may drive
-// the library without FindCamera and OpenCamera.
-CameraHandle __cdecl SimCam_CameraHandle(void);
-
-// Number of registrations currently held for a notification kind, over
-// every open camera handle, and on one handle.
-int32_t __cdecl SimCam_RegistrationCount(int32_t kind);
-int32_t __cdecl SimCam_CameraRegistrationCount(CameraHandle camera, int32_t kind);
-
-// Number of times StartLibrary minus StopLibrary was called.
-int32_t __cdecl SimCam_LibraryStarts(void);
+// The control exports, each declared and described in the knobs' list.
+extern "C" {
+#define SIMCAM_KNOB(RESULT, NAME, PARAMETERS, ARGUMENTS, FAILED, METHOD) RESULT __cdecl NAME PARAMETERS noexcept;
+#include "simcam_control_knobs.h"
+#undef SIMCAM_KNOB
 }
 
 // The whole log as it stands. The simulator's threads may add to it between

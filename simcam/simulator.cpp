@@ -158,7 +158,9 @@ void Simulator::ClearPictures() {
     pictures_.Clear();
 }
 
-PictureHandle Simulator::AddPicture(const SimPicture& source) {
+PictureHandle Simulator::AddPicture(const SimPicture* added) {
+    if (added == nullptr) return 0;
+    const SimPicture& source = *added;
     // Copied before taking the lock: an image may be large.
     Picture picture;
     picture.name = source.name != nullptr ? source.name : "";

@@ -94,13 +94,17 @@ public:
     // know makes the simulator refuse every call (SimCam_SetupError).
     void SetLinkFromEnvironment();
 
-    // The control interface (simcam_control.h says what each does).
+    // The control knobs' work (include/simcam_control_knobs.h says what each
+    // does).
     void Reset();
     void SetCameraFound(bool found);
     void ClearPictures();
-    PictureHandle AddPicture(const SimPicture& picture);
+    PictureHandle AddPicture(const SimPicture* picture);
     [[nodiscard]] int32_t LoadFolder(const wchar_t* folder);
     int32_t PictureCount();
+    int32_t TakeMessage(wchar_t* buffer, int32_t size) { return messages_.Take(buffer, size); }
+    int32_t ReadLog(char* buffer, int32_t size) { return log_.Read(buffer, size); }
+    void ClearLog() { log_.Clear(); }
     void FailCall(int32_t ordinal, int32_t nth, int32_t code);
     void ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg);
     void SetProgress(int32_t steps, int32_t delivery);
@@ -111,6 +115,10 @@ public:
     void SetQuirks(const SimQuirks* quirks);
     // A camera of 0 counts the registrations of every open camera.
     int32_t RegistrationCount(CameraHandle camera, int32_t kind);
+    // The registrations of one camera; none for camera 0.
+    int32_t CameraRegistrationCount(CameraHandle camera, int32_t kind) {
+        return camera != 0 ? RegistrationCount(camera, kind) : 0;
+    }
     // The camera opened last that is still open; when none is, one is opened.
     CameraHandle LatestCamera();
     int32_t LibraryStarts();
