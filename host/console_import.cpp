@@ -7,6 +7,7 @@
 #include "console_output.h"
 #include "file_names.h"
 #include "interruption.h"
+#include "name_pattern.h"
 #include "output_level.h"
 #include "progress_bar.h"
 #include "shown_names.h"
@@ -45,7 +46,13 @@ private:
     }
     std::string BarName(const PictureEvent& picture) const {
         if (intoFile_) return picture.name.empty() ? "picture" : ShownName(picture.name);
-        return ShownName(picture.fileName.empty() ? picture.name : picture.fileName);
+        if (picture.fileName.empty()) return ShownName(picture.name);
+        // A planned name's backslashes are its folders (a name itself has
+        // none), shown as they are.
+        std::string shown;
+        for (const std::string& part : SplitPath(picture.fileName))
+            shown += (shown.empty() ? "" : "\\") + ShownName(part);
+        return shown;
     }
 
     bool intoFile_;

@@ -54,6 +54,10 @@ void ImportRun::Finish(PictureJob* job) {
     if (result.picture == ItemOutcome::kPlanned) ++report.planned;
     if (result.deleted) ++report.deleted;
     if (result.keptOnCamera) ++report.keptOnCamera;
+    // The temporaries go before their folders do.
+    job->pictureFile.reset();
+    job->thumbnailFile.reset();
+    RemoveEmptyFolders(job);
     result.record = job->record.Get();
     ++figures.picturesDone;
     observer->PictureFinished(job->event, result);

@@ -8,6 +8,7 @@
 #include "import_steps.h"
 #include "name_pattern.h"
 #include "picture_download.h"
+#include "system_errors.h"
 #include "text_encoding.h"
 #include "camera_blocks.h"
 #include "file_time.h"
@@ -110,11 +111,21 @@ StepOutcome PlanNameStep(ImportRun& run, PictureJob* job) {
 
 void PlanBaseName(ImportRun& run, PictureJob* job) {
     const PictureEvent& event = job->event;
-    const std::string wanted =
-        run.options.namePattern.empty()
-            ? event.name
-            : ExpandNamePattern(run.options.namePattern, PictureFacts{event.name, job->record->time, event.index});
-    job->baseName = SafeFileName(wanted, "picture-" + std::to_string(event.index));
+    const std::string fallback = "picture-" + std::to_string(event.index);
+    if (run.options.namePattern.empty()) {
+        job->baseName = SafeFileName(event.name, fallback);
+        return;
+    }
+    // Each part on its own: what a code yields (a camera's name with a
+    // slash in it) never makes a folder.
+    const PictureFacts facts{event.name, job->record->time, event.index};
+    const std::vector<std::string> parts = SplitPath(run.options.namePattern);
+    job->baseName.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        job->baseName += SafeFileName(ExpandNamePattern(parts[i], facts), last ? fallback : "_");
+        if (!last) job->baseName += "\\";
+    }
 }
 
 InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names) {
@@ -138,12 +149,42 @@ InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names) {
     return InPlace::kOther;
 }
 
+bool MakeFoldersOf(ImportRun& run, PictureJob* job) {
+    std::string folder = run.folder;
+    const std::vector<std::string> parts = SplitPath(job->event.fileName);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        folder = JoinPath(folder, parts[i]);
+        const std::wstring wide = common::WideFromUtf8(folder);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (attributes == INVALID_FILE_ATTRIBUTES && CreateDirectoryW(wide.c_str(), nullptr)) {
+            job->madeFolders.push_back(wide);
+            continue;
+        }
+        const std::string cause =
+            attributes != INVALID_FILE_ATTRIBUTES ? "a file has its name" : FileErrorCause(GetLastError(), folder);
+        FailItem(run, job, &job->result.picture, "cannot create the folder " + folder + ": " + cause);
+        if (job->result.thumbnail == ItemOutcome::kNotReached) job->result.thumbnail = ItemOutcome::kFailed;
+        return false;
+    }
+    return true;
+}
+
+void RemoveEmptyFolders(PictureJob* job) {
+    if (job->result.picture == ItemOutcome::kSaved || job->result.thumbnail == ItemOutcome::kSaved) return;
+    // Innermost first; a folder that holds anything stays.
+    for (auto folder = job->madeFolders.rbegin(); folder != job->madeFolders.rend(); ++folder)
+        RemoveDirectoryW(folder->c_str());
+}
+
 StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job) {
     // Each file is its own item: a picture already there may still lack its
     // thumbnail, and a thumbnail that fails leaves its picture be.
     if (SettlePictureName(run, job, &run.names) == InPlace::kSamePicture) {
         run.Note(*job, "the same picture is already there, skipped");
         job->result.picture = ItemOutcome::kSkipped;
+    } else if (!MakeFoldersOf(run, job)) {
+        return StepOutcome::kFailed;
     } else {
         CleanFolderOnce(run, job->result.file);
         std::string why;

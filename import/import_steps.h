@@ -66,6 +66,7 @@ struct PictureJob {
     std::string baseName;                    // the planned name before any "-N"
     int nextNumber = 1;                      // the next "-N" form SettlePictureName tries (1: the name itself)
     std::vector<std::string> sameSizeFiles;  // files of the picture's size, but not its time: the bytes tell
+    std::vector<std::wstring> madeFolders;   // made for this picture's dated name, outermost first
     std::unique_ptr<DestinationFile> pictureFile, thumbnailFile;
     bool wantPicture = false, wantThumbnail = false;
     std::vector<char> data;
@@ -87,6 +88,12 @@ void PlanBaseName(ImportRun& run, PictureJob* job);
 // this same picture (kSamePicture); files of its size passed on the way are
 // kept in job->sameSizeFiles for their bytes to tell.
 InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names);
+
+// The folders of a dated name, made where missing; false (reported) when
+// one cannot be made.
+bool MakeFoldersOf(ImportRun& run, PictureJob* job);
+// Those left empty by a picture that did not come out.
+void RemoveEmptyFolders(PictureJob* job);
 
 // The steps, in order; each says how it ended.
 StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "file_names.h"
+
 #include "text_encoding.h"
 
 namespace {
@@ -29,10 +31,6 @@ bool CheckNamePattern(const std::string& pattern, std::string* error) {
         *error = "--name needs a pattern, e.g. '%Y%m%d-%H%M%S-%n%e'";
         return false;
     }
-    if (pattern.find_first_of("/\\") != std::string::npos) {
-        *error = "the --name pattern '" + pattern + "' names a folder; it makes a file name only";
-        return false;
-    }
     for (std::string::size_type i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '%') continue;
         if (i + 1 == pattern.size() || std::string("YmdHMSnei%").find(pattern[i + 1]) == std::string::npos) {
@@ -41,6 +39,42 @@ bool CheckNamePattern(const std::string& pattern, std::string* error) {
             return false;
         }
         ++i;
+    }
+    return CheckFolderParts(pattern, error);
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts(1);
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+bool CheckFolderParts(const std::string& pattern, std::string* error) {
+    // The codes never yield a separator (each part is made a safe name on
+    // its own), so only the literal parts can leave the folder or name a
+    // device.
+    const std::vector<std::string> parts = SplitPath(pattern);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::string why;
+        if (part.empty()) {
+            why = i == 0 ? "starts at a root, outside the folder" : "has an empty folder name (two separators)";
+        } else if (part == "." || part == "..") {
+            why = "names the folder '" + part + "', which would leave the folder downloaded into";
+        } else if (part.find('%') == std::string::npos) {
+            why = FileNameFault(part);
+            if (!why.empty()) why = "has the part '" + part + "': " + why;
+        }
+        if (!why.empty()) {
+            *error = "the --name pattern '" + pattern + "' " + why;
+            return false;
+        }
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 struct PictureFacts {
     std::string name;    // as the camera gives it
@@ -19,8 +20,16 @@ struct PictureFacts {
 };
 
 // Checks a pattern before any picture is read; false with `error` set for
-// an unknown %-code, a lone % at the end, or a pattern that names a folder.
+// an unknown %-code, a lone % at the end, or folders ("/" or "\\" make
+// them, "%Y/%m/%d/%n%e") whose literal parts would leave the folder
+// downloaded into (a root, "..", a drive), name a device or are no name.
 bool CheckNamePattern(const std::string& pattern, std::string* error);
+
+// Whether the pattern's literal folder parts can be used (as above).
+bool CheckFolderParts(const std::string& pattern, std::string* error);
+
+// The parts of a path between its separators ("/" or "\\").
+std::vector<std::string> SplitPath(const std::string& path);
 
 // The pattern filled in for one picture (before it is made a safe file name).
 std::string ExpandNamePattern(const std::string& pattern, const PictureFacts& picture);

@@ -174,8 +174,13 @@ TEST(NamePatternTest, RefusesWhatItCannotFill) {
     EXPECT_FALSE(CheckNamePattern("%Q%n", &error));
     EXPECT_EQ(error, "unknown code '%Q' in the --name pattern '%Q%n' (known: %Y %m %d %H %M %S %n %e %i %%)");
     EXPECT_FALSE(CheckNamePattern("%n%", &error));
-    EXPECT_FALSE(CheckNamePattern("%Y/%n%e", &error));
-    EXPECT_EQ(error, "the --name pattern '%Y/%n%e' names a folder; it makes a file name only");
+    EXPECT_TRUE(CheckNamePattern("%Y/%m/%d/%n%e", &error));
+    EXPECT_TRUE(CheckNamePattern("%Y-%m\\%n%e", &error));
+    for (const char* leaves : {"../%n%e", "%Y/../../%n", "/%n%e", "\\%n", "%Y//%n", "c:/%n", "%Y/aux/%n%e", "%Y/x./%n"})
+        EXPECT_FALSE(CheckNamePattern(leaves, &error)) << leaves;
+    EXPECT_FALSE(CheckNamePattern("%Y/../%n%e", &error));
+    EXPECT_EQ(error,
+              "the --name pattern '%Y/../%n%e' names the folder '..', which would leave the folder downloaded into");
     EXPECT_FALSE(CheckNamePattern("", &error));
 }
 

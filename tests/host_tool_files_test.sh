@@ -195,6 +195,32 @@ TZ=JST-9 expect "same picture: by its bytes when the time differs" 0 '^1 of 2 pi
 cmp -s "$work/card1/IMG_0002.JPG" "$work/days/IMG_0002-2.JPG" && ok "same picture: the other picture kept, this one saved" \
   || bad "same picture: the other picture kept, this one saved" "$(ls -l "$work/days")"
 
+# Dated folders from the pattern, made as needed; a pattern whose literal
+# parts would leave the folder or name a device is refused before anything
+# is read; folders made for a picture that failed are removed again.
+TZ=JST-9 expect "dated folders: made" 0 '^2 of 2 pictures saved' '\[1/2\] 2024.07.01.IMG_0001\.JPG ' \
+  -- --camera-dir "$work/card1" pull "$work/dated" --name '%Y/%m/%d/%n%e'
+TZ=JST-9 expect "dated folders: a backslash too" 0 '^2 of 2 pictures saved' \
+  -- --camera-dir "$work/card1" pull "$work/dated" --name '%Y-%m\%n%e'
+cmp -s "$work/card1/IMG_0002.JPG" "$work/dated/2024/07/01/IMG_0002.JPG" && cmp -s "$work/card1/IMG_0001.JPG" "$work/dated/2024-07/IMG_0001.JPG" \
+  && ok "dated folders: the files in them" || bad "dated folders: the files in them" "$(find "$work/dated")"
+while IFS='|' read -r pattern why; do
+  [ -n "$pattern" ] || continue
+  expect "dated folders: '$pattern' refused" 2 "the --name pattern '.*' $why" -- pull "$work/refused" --name "$pattern"
+done <<'EOF'
+../%n%e|names the folder '\.\.'
+%Y/../../%n|names the folder '\.\.'
+/%n%e|starts at a root
+%Y//%n|has an empty folder name
+c:/%n|has the part 'c:': the name is not valid
+%Y/aux/%n%e|has the part 'aux': the name is a device's
+EOF
+[ ! -e "$work/refused" ] && ok "dated folders: nothing made for a refused pattern" || bad "dated folders: nothing made for a refused pattern"
+mkdir -p "$work/card4" && cp "$work/card1/IMG_0001.JPG" "$work/card4/" && touch -d '2023-01-02 12:00:00 UTC' "$work/card4/IMG_0001.JPG"
+DIGITACAM_SIM_FAIL="6:1:-1017" expect "dated folders: a failed picture" 1 '^0 of 1 pictures saved .*1 failed' \
+  -- --camera-dir "$work/card4" pull "$work/dated" --name '%Y/%m/%n%e'
+[ ! -e "$work/dated/2023" ] && ok "dated folders: none left empty" || bad "dated folders: none left empty" "$(find "$work/dated")"
+
 # Names outside ASCII, both ways; text into a file is UTF-8 with LF.
 expect "names: listed in UTF-8" 0 '^ +[0-9]  Über\.jpg$' '^ +[0-9]  straße\.bmp$' -- --camera-dir "$work/cam" list
 uber=$(sed -n 's/^ *\([0-9]\)  Über\.jpg$/\1/p' "$work/stdout")
