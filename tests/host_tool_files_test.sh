@@ -2,24 +2,25 @@
 # The files the host tool writes and the libraries it loads, as its user meets
 # them: destinations checked before a picture is read, Ctrl+C during a
 # download, a full disk, names outside ASCII both ways, pull run again and
-# again and twice at once, the camera library found elsewhere.
+# again and twice at once, the camera library found elsewhere. Named checks
+# (--list), each making the fixtures it needs.
 #
 # The tool is started with wine itself, not through the test wrapper: a
 # signal to the wine process's own pid reaches the program as the console's
 # Ctrl+C, and a wrapper's pid would be bash's. Output goes to files, so no
 # Wine helper process holds a pipe of CTest's.
 set -u
+. "$(dirname "$0")/support/shell_checks.sh"
 host="$1"
-bin="$(cd "$(dirname "$host")" && pwd)"
+shift
+bin="$(cd "$(dirname -- "$host")" && pwd)"
 : "${WINEPREFIX:=$(pwd)/wineprefix}"
 export WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-. "$(dirname "$0")/support/shell_checks.sh"
 mounts=()
 unmount_all() {
   local m
   for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
 }
-checks_work_folder "$(pwd)/host_files_work.$$" unmount_all
 
 # tool ARGS...: one run; sets `status` and `out` (stdout, then stderr).
 tool() {
@@ -61,22 +62,28 @@ await_temporary() {  # PID DIR
 }
 
 # Fixtures: real pictures with names outside ASCII, and large ones.
-mkdir -p "$work/cam" "$work/big" "$work/lib" "$work/empty" "$work/adir" "$work/package"
-convert -size 320x240 gradient:red-blue "$work/cam/Über.jpg" 2>/dev/null
-convert -size 64x64 plasma:fractal "$work/cam/garden.png" 2>/dev/null
-convert -size 100x80 xc:orange "$work/cam/straße.bmp" 2>/dev/null
-echo "a file" >"$work/afile"
-convert -size 32x32 xc:green "$work/big/a-small.jpg" 2>/dev/null
-truncate -s 200M "$work/big/b-large.jpg"
-mkdir -p "$work/huge" && truncate -s 2427454801 "$work/huge/huge.jpg"
+make_cam() {
+  mkdir -p "$work/cam"
+  convert -size 320x240 gradient:red-blue "$work/cam/Über.jpg" 2>/dev/null
+  convert -size 64x64 plasma:fractal "$work/cam/garden.png" 2>/dev/null
+  convert -size 100x80 xc:orange "$work/cam/straße.bmp" 2>/dev/null
+}
+make_big() {
+  mkdir -p "$work/big"
+  convert -size 32x32 xc:green "$work/big/a-small.jpg" 2>/dev/null
+  truncate -s 200M "$work/big/b-large.jpg"
+}
 
 # The destination is checked before the camera is asked for the picture: no
 # download (no progress line), and the cause named with the path.
-while IFS='|' read -r name pattern args; do
-  [ -n "$name" ] || continue
-  eval "set -- $args"
-  expect "destination: $name" 1 "$pattern" '!(bytes|iB) in [0-9.]+ s' -- "$@"
-done <<EOF
+test:destination-checked-first() {
+  local name pattern args
+  echo "a file" >"$work/afile"
+  while IFS='|' read -r name pattern args; do
+    [ -n "$name" ] || continue
+    eval "set -- $args"
+    expect "destination: $name" 1 "$pattern" '!(bytes|iB) in [0-9.]+ s' -- "$@"
+  done <<EOF
 missing folder|cannot write $work.nowhere.x\.jpg: the folder $work.nowhere does not exist|get 1 "$work/nowhere/x.jpg"
 name not valid|cannot write $work.a\?b\.jpg: the name is not valid for a file|get 1 "$work/a?b.jpg"
 a colon, which Wine takes|cannot write $work.a:b\.jpg: the name is not valid for a file|get 1 "$work/a:b.jpg"
@@ -93,65 +100,86 @@ thumbnail into a missing folder|the folder $work.nowhere does not exist|info 1 -
 a folder with a device's name|cannot create the folder $work.aux: the name is a device's|pull "$work/aux"
 pull into a file|$work.afile is a file, not a folder|pull "$work/afile"
 EOF
+}
 
 # The temporary is short whatever the name: 255 characters are saved.
-expect "destination: a name of 255 characters" 0 'written to' -- get 1 "$work/$(printf 'n%.0s' {1..251}).jpg"
-expect "destination: a new folder named with a separator at its end" 0 '4 of 4 pictures saved' -- pull "$work/new/"
+test:destination-name-of-255() {
+  expect "destination: a name of 255 characters" 0 'written to' -- get 1 "$work/$(printf 'n%.0s' {1..251}).jpg"
+}
+test:destination-new-folder-with-separator() {
+  expect "destination: a new folder named with a separator at its end" 0 '4 of 4 pictures saved' -- pull "$work/new/"
+}
 # A folder that is there takes the picture under its own name.
-expect "destination: an existing folder" 0 '1 of 1 pictures saved' -- get 1 "$work/adir"
-expect "destination: an existing folder, a separator at its end" 0 '1 of 1 pictures saved' -- get 2 "$work/adir/"
-[ "$(ls "$work/adir" | tr '\n' ' ')" = "PICT0001.JPG PICT0002.JPG " ] && ok "destination: an existing folder's files" \
-  || bad "destination: an existing folder's files" "$(ls "$work/adir")"
+test:destination-existing-folder() {
+  mkdir -p "$work/adir"
+  expect "destination: an existing folder" 0 '1 of 1 pictures saved' -- get 1 "$work/adir"
+  expect "destination: an existing folder, a separator at its end" 0 '1 of 1 pictures saved' -- get 2 "$work/adir/"
+  [ "$(ls "$work/adir" | tr '\n' ' ')" = "PICT0001.JPG PICT0002.JPG " ] && ok "destination: an existing folder's files" \
+    || bad "destination: an existing folder's files" "$(ls "$work/adir")"
+}
 # Picture bytes are not written to a terminal (a pseudo-terminal here, as
 # under a terminal emulator): the tool says how to redirect them.
-if script -qec "wine '$host' get 1 - 2>'$work/console.err'" /dev/null >"$work/console.out" </dev/null; then
-  bad "standard output a console: refused" "$(cat "$work/console.out" "$work/console.err")"
-elif grep -q "standard output is a console" "$work/console.err" && [ "$(wc -c <"$work/console.out")" -lt 100 ]; then
-  ok "standard output a console: refused"
-else
-  bad "standard output a console: refused" "$(cat "$work/console.out" "$work/console.err")"
-fi
+test:standard-output-a-console() {
+  if script -qec "wine '$host' get 1 - 2>'$work/console.err'" /dev/null >"$work/console.out" </dev/null; then
+    bad "standard output a console: refused" "$(cat "$work/console.out" "$work/console.err")"
+  elif grep -q "standard output is a console" "$work/console.err" && [ "$(wc -c <"$work/console.out")" -lt 100 ]; then
+    ok "standard output a console: refused"
+  else
+    bad "standard output a console: refused" "$(cat "$work/console.out" "$work/console.err")"
+  fi
+}
 
 # A picture larger than the tool can hold in memory: one cause, the tool's own.
-expect "a picture too large for memory" 1 "^tessaly-host: not enough memory for a picture of 2427454801 bytes\$" \
-  '!internal error' -- --camera-dir "$work/huge" get 1 "$work/huge.jpg"
+test:picture-too-large-for-memory() {
+  mkdir -p "$work/huge" && truncate -s 2427454801 "$work/huge/huge.jpg"
+  expect "a picture too large for memory" 1 "^tessaly-host: not enough memory for a picture of 2427454801 bytes\$" \
+    '!internal error' -- --camera-dir "$work/huge" get 1 "$work/huge.jpg"
+}
 
 # A temporary left by a run that was ended outright (killed, its terminal
 # closed) is removed by the next run that writes into its folder; files of
 # the user's that only look alike stay.
-mkdir -p "$work/leftover"
-for f in '~tessaly-0badf00d.part' x.jpg.part '~tessaly-1234.part' '~tessaly-0badf00d.part.txt'; do
-  head -c 1000 /dev/zero >"$work/leftover/$f"
-done
-expect "destination: a leftover temporary goes" 0 'written to' -- get 1 "$work/leftover/x.jpg"
-no_part_files "destination: no leftover temporary" "$work/leftover"
-[ "$(ls "$work/leftover" | LC_ALL=C sort | tr '\n' ' ')" = 'x.jpg x.jpg.part ~tessaly-0badf00d.part.txt ~tessaly-1234.part ' ] \
-  && ok "destination: the user's look-alikes stay" || bad "destination: the user's look-alikes stay" "$(ls "$work/leftover")"
+test:leftover-temporary() {
+  local f
+  mkdir -p "$work/leftover"
+  for f in '~tessaly-0badf00d.part' x.jpg.part '~tessaly-1234.part' '~tessaly-0badf00d.part.txt'; do
+    head -c 1000 /dev/zero >"$work/leftover/$f"
+  done
+  expect "destination: a leftover temporary goes" 0 'written to' -- get 1 "$work/leftover/x.jpg"
+  no_part_files "destination: no leftover temporary" "$work/leftover"
+  [ "$(ls "$work/leftover" | LC_ALL=C sort | tr '\n' ' ')" = 'x.jpg x.jpg.part ~tessaly-0badf00d.part.txt ~tessaly-1234.part ' ] \
+    && ok "destination: the user's look-alikes stay" || bad "destination: the user's look-alikes stay" "$(ls "$work/leftover")"
+}
 
 # A run writes only files it names itself: a file of the user's that looks
 # like an old temporary stays, and a picture and a thumbnail that want one
 # name get two. "Kept": every picture deleted from the camera has its own
 # bytes on disk, and no file holds another's.
-mkdir -p "$work/twins" "$work/twins-out" "$work/parts" "$work/parts-out"
-convert -size 40x30 xc:teal "$work/twins/a.jpg.thumb.bmp" 2>/dev/null
-convert -size 48x36 gradient:white-black "$work/twins/a.jpg" 2>/dev/null
-convert -size 48x36 xc:navy "$work/parts/b.jpg" 2>/dev/null
-cp "$work/twins/a.jpg" "$work/parts/a.jpg"
-echo "the user's own notes" >"$work/parts-out/b.jpg.part"
-expect "collisions: a file named like a temporary stays" 0 '^2 of 2 pictures saved .*2 deleted' -- \
-  --camera-dir "$work/parts" pull "$work/parts-out" --delete-after
-[ "$(cat "$work/parts-out/b.jpg.part")" = "the user's own notes" ] && cmp -s "$work/parts/b.jpg" "$work/parts-out/b.jpg" \
-  && ok "collisions: b.jpg.part and b.jpg both kept" || bad "collisions: b.jpg.part and b.jpg both kept" "$(ls -l "$work/parts-out")"
-expect "collisions: a picture named as another's thumbnail" 0 '^2 of 2 pictures saved .*2 deleted' \
-  'Thumbnails: 2 saved' -- --camera-dir "$work/twins" pull "$work/twins-out" --thumbnails --force --delete-after
-# The camera's a.jpg comes first: its thumbnail takes a.jpg.thumb.bmp, and
-# the picture of that name gets the next free one.
-kept=1
-cmp -s "$work/twins/a.jpg" "$work/twins-out/a.jpg" || kept=0
-cmp -s "$work/twins/a.jpg.thumb.bmp" "$work/twins-out/a.jpg.thumb-2.bmp" || kept=0
-[ "$(ls "$work/twins-out" | wc -l)" = 4 ] || kept=0
-[ $kept = 1 ] && ok "collisions: every picture and thumbnail in a file of its own" \
-  || bad "collisions: every picture and thumbnail in a file of its own" "$(ls -l "$work/twins-out")"
+test:collisions-temporary-look-alike() {
+  mkdir -p "$work/parts" "$work/parts-out"
+  convert -size 48x36 xc:navy "$work/parts/b.jpg" 2>/dev/null
+  convert -size 48x36 gradient:white-black "$work/parts/a.jpg" 2>/dev/null
+  echo "the user's own notes" >"$work/parts-out/b.jpg.part"
+  expect "collisions: a file named like a temporary stays" 0 '^2 of 2 pictures saved .*2 deleted' -- \
+    --camera-dir "$work/parts" pull "$work/parts-out" --delete-after
+  [ "$(cat "$work/parts-out/b.jpg.part")" = "the user's own notes" ] && cmp -s "$work/parts/b.jpg" "$work/parts-out/b.jpg" \
+    && ok "collisions: b.jpg.part and b.jpg both kept" || bad "collisions: b.jpg.part and b.jpg both kept" "$(ls -l "$work/parts-out")"
+}
+test:collisions-picture-named-as-a-thumbnail() {
+  local kept=1
+  mkdir -p "$work/twins" "$work/twins-out"
+  convert -size 40x30 xc:teal "$work/twins/a.jpg.thumb.bmp" 2>/dev/null
+  convert -size 48x36 gradient:white-black "$work/twins/a.jpg" 2>/dev/null
+  expect "collisions: a picture named as another's thumbnail" 0 '^2 of 2 pictures saved .*2 deleted' \
+    'Thumbnails: 2 saved' -- --camera-dir "$work/twins" pull "$work/twins-out" --thumbnails --force --delete-after
+  # The camera's a.jpg comes first: its thumbnail takes a.jpg.thumb.bmp, and
+  # the picture of that name gets the next free one.
+  cmp -s "$work/twins/a.jpg" "$work/twins-out/a.jpg" || kept=0
+  cmp -s "$work/twins/a.jpg.thumb.bmp" "$work/twins-out/a.jpg.thumb-2.bmp" || kept=0
+  [ "$(ls "$work/twins-out" | wc -l)" = 4 ] || kept=0
+  [ $kept = 1 ] && ok "collisions: every picture and thumbnail in a file of its own" \
+    || bad "collisions: every picture and thumbnail in a file of its own" "$(ls -l "$work/twins-out")"
+}
 
 # A file in place is the picture only when it is the same picture: its size
 # and its camera time (its bytes when the time does not match, as in files
@@ -222,107 +250,152 @@ DIGITACAM_SIM_FAIL="6:1:-1017" expect "dated folders: a failed picture" 1 '^0 of
 [ ! -e "$work/dated/2023" ] && ok "dated folders: none left empty" || bad "dated folders: none left empty" "$(find "$work/dated")"
 
 # Names outside ASCII, both ways; text into a file is UTF-8 with LF.
-expect "names: listed in UTF-8" 0 '^ +[0-9]  Über\.jpg$' '^ +[0-9]  straße\.bmp$' -- --camera-dir "$work/cam" list
-uber=$(sed -n 's/^ *\([0-9]\)  Über\.jpg$/\1/p' "$work/stdout")
-if grep -q $'\r' "$work/stdout"; then bad "names: LF line ends" "$(od -c "$work/stdout" | head)"; else ok "names: LF line ends"; fi
-expect "names: a Unicode destination" 0 'written to .*日本 写真\.jpg' -- --camera-dir "$work/cam" get "${uber:-1}" "$work/日本 写真.jpg"
-cmp -s "$work/cam/Über.jpg" "$work/日本 写真.jpg" && ok "names: byte-identical" || bad "names: byte-identical"
-expect "names: pulled" 0 '3 of 3 pictures saved' -- --camera-dir "$work/cam" pull "$work/ünï"
-cmp -s "$work/cam/straße.bmp" "$work/ünï/straße.bmp" && cmp -s "$work/cam/Über.jpg" "$work/ünï/Über.jpg" \
-  && ok "names: pulled byte-identical" || bad "names: pulled byte-identical" "$(ls "$work/ünï")"
+test:names-outside-ascii() {
+  local uber
+  make_cam
+  expect "names: listed in UTF-8" 0 '^ +[0-9]  Über\.jpg$' '^ +[0-9]  straße\.bmp$' -- --camera-dir "$work/cam" list
+  uber=$(sed -n 's/^ *\([0-9]\)  Über\.jpg$/\1/p' "$work/stdout")
+  if grep -q $'\r' "$work/stdout"; then bad "names: LF line ends" "$(od -c "$work/stdout" | head)"; else ok "names: LF line ends"; fi
+  expect "names: a Unicode destination" 0 'written to .*日本 写真\.jpg' -- --camera-dir "$work/cam" get "${uber:-1}" "$work/日本 写真.jpg"
+  cmp -s "$work/cam/Über.jpg" "$work/日本 写真.jpg" && ok "names: byte-identical" || bad "names: byte-identical"
+}
+test:names-outside-ascii-pulled() {
+  make_cam
+  expect "names: pulled" 0 '3 of 3 pictures saved' -- --camera-dir "$work/cam" pull "$work/ünï"
+  cmp -s "$work/cam/straße.bmp" "$work/ünï/straße.bmp" && cmp -s "$work/cam/Über.jpg" "$work/ünï/Über.jpg" \
+    && ok "names: pulled byte-identical" || bad "names: pulled byte-identical" "$(ls "$work/ünï")"
+}
 
 # Names a camera may give: reserved on Windows (saved under a safe name), or
 # with control characters (spelled out as \xHH on a terminal and in text,
 # kept in JSON). The folder camera serves a C1 control as the code page's
 # byte, as a camera's 8-bit name would hold it.
-mkdir -p "$work/odd"
-for name in 'COM¹.jpg' 'LPT0.jpg' 'lpt³.x.jpg' $'bell\xc2\x81\xc2\x8d2J.jpg'; do cp "$work/cam/Über.jpg" "$work/odd/$name"; done
-expect "names: reserved ones saved safe" 0 '4 of 4 pictures saved' -- --camera-dir "$work/odd" pull "$work/odd-pulled"
-[ "$(ls "$work/odd-pulled" | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s ' _COM¹.jpg _LPT0.jpg _lpt³.x.jpg $'bell\xc2\x81\xc2\x8d2J.jpg')" ] \
-  && ok "names: reserved ones under safe names" || bad "names: reserved ones under safe names" "$(ls "$work/odd-pulled")"
-expect "names: controls spelled out" 0 '^ +[0-9]  bell\\x81\\x8D2J\.jpg$' '!'$'\xc2\x81' -- --camera-dir "$work/odd" list
-expect "names: controls spelled out in pull" 0 'bell\\x81\\x8D2J\.jpg' '!'$'\xc2\x8d' -- --camera-dir "$work/odd" pull "$work/odd-pulled" --force
-tool --camera-dir "$work/odd" list --json
-python3 -c "import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); assert 'bell\x81\x8d2J.jpg' in [p['name'] for p in d['pictures']], d" \
-  "$work/stdout" && ok "names: controls kept in JSON" || bad "names: controls kept in JSON" "$out"
+make_odd() {
+  local name
+  mkdir -p "$work/odd"
+  convert -size 320x240 gradient:red-blue "$work/picture.jpg" 2>/dev/null
+  for name in 'COM¹.jpg' 'LPT0.jpg' 'lpt³.x.jpg' $'bell\xc2\x81\xc2\x8d2J.jpg'; do cp "$work/picture.jpg" "$work/odd/$name"; done
+}
+test:names-reserved() {
+  make_odd
+  expect "names: reserved ones saved safe" 0 '4 of 4 pictures saved' -- --camera-dir "$work/odd" pull "$work/odd-pulled"
+  [ "$(ls "$work/odd-pulled" | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s ' _COM¹.jpg _LPT0.jpg _lpt³.x.jpg $'bell\xc2\x81\xc2\x8d2J.jpg')" ] \
+    && ok "names: reserved ones under safe names" || bad "names: reserved ones under safe names" "$(ls "$work/odd-pulled")"
+}
+test:names-controls-spelled-out() {
+  make_odd
+  expect "names: controls spelled out" 0 '^ +[0-9]  bell\\x81\\x8D2J\.jpg$' '!'$'\xc2\x81' -- --camera-dir "$work/odd" list
+}
+test:names-controls-spelled-out-in-pull() {
+  make_odd
+  expect "names: controls spelled out in pull" 0 'bell\\x81\\x8D2J\.jpg' '!'$'\xc2\x8d' -- --camera-dir "$work/odd" pull "$work/odd-pulled" --force
+}
+test:names-controls-kept-in-json() {
+  make_odd
+  tool --camera-dir "$work/odd" list --json
+  python3 -c "import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); assert 'bell\x81\x8d2J.jpg' in [p['name'] for p in d['pictures']], d" \
+    "$work/stdout" && ok "names: controls kept in JSON" || bad "names: controls kept in JSON" "$out"
+}
 
 # pull again and again: pictures and thumbnails are separate items.
-while IFS='|' read -r name want pattern args; do
-  [ -n "$name" ] || continue
-  eval "set -- $args"
-  expect "pull: $name" "$want" "$pattern" -- "$@"
-done <<EOF
+test:pull-again() {
+  local name want pattern args
+  while IFS='|' read -r name want pattern args; do
+    [ -n "$name" ] || continue
+    eval "set -- $args"
+    expect "pull: $name" "$want" "$pattern" -- "$@"
+  done <<EOF
 pictures only|0|^4 of 4 pictures saved|pull "$work/again"
 then thumbnails|0|^Thumbnails: 4 saved, 0 skipped \(already there\), 0 failed\.|pull "$work/again" --thumbnails
 which kept the pictures|0|^0 of 4 pictures saved .*4 skipped|pull "$work/again"
 then nothing to do|0|Thumbnails: 0 saved, 4 skipped|pull "$work/again" --thumbnails
 EOF
-[ "$(ls "$work/again" | grep -c '\.JPG$')" = 4 ] && [ "$(ls "$work/again" | grep -c '\.thumb\.bmp$')" = 4 ] \
-  && ok "pull: four pictures, four thumbnails" || bad "pull: four pictures, four thumbnails" "$(ls "$work/again")"
-rm "$work/again/PICT0002.JPG"
-expect "pull: a picture whose thumbnail is there" 0 '^1 of 4 pictures saved .*3 skipped' \
-  'Thumbnails: 0 saved, 4 skipped \(already there\), 0 failed\.' '!failed:' -- pull "$work/again" --thumbnails
+  [ "$(ls "$work/again" | grep -c '\.JPG$')" = 4 ] && [ "$(ls "$work/again" | grep -c '\.thumb\.bmp$')" = 4 ] \
+    && ok "pull: four pictures, four thumbnails" || bad "pull: four pictures, four thumbnails" "$(ls "$work/again")"
+  rm "$work/again/PICT0002.JPG"
+  expect "pull: a picture whose thumbnail is there" 0 '^1 of 4 pictures saved .*3 skipped' \
+    'Thumbnails: 0 saved, 4 skipped \(already there\), 0 failed\.' '!failed:' -- pull "$work/again" --thumbnails
+}
 # The first read of the camera library is the first picture's thumbnail.
-DIGITACAM_SIM_FAIL="6:1:-1017" expect "pull: a failed thumbnail keeps its picture" 1 \
-  '^4 of 4 pictures saved' 'Thumbnails: 3 saved, 0 skipped \(already there\), 1 failed\.' \
-  'PICT0001\.JPG: cannot read the thumbnail' -- pull "$work/thumbfail" --thumbnails
-[ -f "$work/thumbfail/PICT0001.JPG" ] && [ ! -e "$work/thumbfail/PICT0001.JPG.thumb.bmp" ] \
-  && ok "pull: the picture without its thumbnail" || bad "pull: the picture without its thumbnail" "$(ls "$work/thumbfail")"
+test:pull-failed-thumbnail() {
+  DIGITACAM_SIM_FAIL="6:1:-1017" expect "pull: a failed thumbnail keeps its picture" 1 \
+    '^4 of 4 pictures saved' 'Thumbnails: 3 saved, 0 skipped \(already there\), 1 failed\.' \
+    'PICT0001\.JPG: cannot read the thumbnail' -- pull "$work/thumbfail" --thumbnails
+  [ -f "$work/thumbfail/PICT0001.JPG" ] && [ ! -e "$work/thumbfail/PICT0001.JPG.thumb.bmp" ] \
+    && ok "pull: the picture without its thumbnail" || bad "pull: the picture without its thumbnail" "$(ls "$work/thumbfail")"
+}
 
 # Two pulls into one folder at once: what the other run completed is skipped,
 # never a failure.
-for n in 1 2 3 4 5 6; do truncate -s 24M "$work/lib/p$n.jpg"; done
-for run in 1 2; do
-  wine "$host" --camera-dir "$work/lib" pull "$work/both" >"$work/both$run.out" 2>&1 </dev/null &
-  pids[$run]=$!
-done
-for run in 1 2; do
-  wait "${pids[$run]}"; rc=$?
-  text="$(cat "$work/both$run.out")"
-  if [ "$rc" -eq 0 ] && grep -qE 'of 6 pictures saved' <<<"$text" && ! grep -q 'failed' <<<"$text"; then
-    ok "pull twice at once: run $run"
-  else
-    bad "pull twice at once: run $run exit $rc" "$text"
-  fi
-done
-identical=1
-for n in 1 2 3 4 5 6; do cmp -s "$work/lib/p$n.jpg" "$work/both/p$n.jpg" || identical=0; done
-[ $identical = 1 ] && ok "pull twice at once: every file whole" || bad "pull twice at once: every file whole" "$(ls -l "$work/both")"
-no_part_files "pull twice at once: no temporary left" "$work/both"
-rm -f "$work"/lib/*.jpg
+test:pull-twice-at-once() {
+  local n run rc text identical=1 pids=()
+  mkdir -p "$work/lib"
+  for n in 1 2 3 4 5 6; do truncate -s 24M "$work/lib/p$n.jpg"; done
+  for run in 1 2; do
+    wine "$host" --camera-dir "$work/lib" pull "$work/both" >"$work/both$run.out" 2>&1 </dev/null &
+    pids[$run]=$!
+  done
+  for run in 1 2; do
+    wait "${pids[$run]}"; rc=$?
+    text="$(cat "$work/both$run.out")"
+    if [ "$rc" -eq 0 ] && grep -qE 'of 6 pictures saved' <<<"$text" && ! grep -q 'failed' <<<"$text"; then
+      ok "pull twice at once: run $run"
+    else
+      bad "pull twice at once: run $run exit $rc" "$text"
+    fi
+  done
+  for n in 1 2 3 4 5 6; do cmp -s "$work/lib/p$n.jpg" "$work/both/p$n.jpg" || identical=0; done
+  [ $identical = 1 ] && ok "pull twice at once: every file whole" || bad "pull twice at once: every file whole" "$(ls -l "$work/both")"
+  no_part_files "pull twice at once: no temporary left" "$work/both"
+}
 
 # Ctrl+C: the download stops, its temporary goes, status 130, "interrupted".
-wine "$host" --camera-dir "$work/big" get 2 "$work/got.jpg" >"$work/stdout" 2>"$work/stderr" </dev/null &
-pid=$!
-if await_temporary $pid "$work"; then kill -INT $pid; fi
-wait $pid; status=$?
-if [ $status -eq 130 ] && grep -q '^tessaly-host: interrupted$' "$work/stderr"; then ok "Ctrl+C: get"; else
-  bad "Ctrl+C: get: exit $status" "$(cat "$work/stderr")"; fi
-[ ! -e "$work/got.jpg" ] || cmp -s "$work/got.jpg" "$work/big/b-large.jpg" && ok "Ctrl+C: get wrote nothing half" \
-  || bad "Ctrl+C: get wrote nothing half" "$(ls -l "$work")"
-no_part_files "Ctrl+C: get left no temporary" "$work"
+test:ctrl-c-get() {
+  local pid
+  make_big
+  wine "$host" --camera-dir "$work/big" get 2 "$work/got.jpg" >"$work/stdout" 2>"$work/stderr" </dev/null &
+  pid=$!
+  if await_temporary $pid "$work"; then kill -INT $pid; fi
+  wait $pid; status=$?
+  if [ $status -eq 130 ] && grep -q '^tessaly-host: interrupted$' "$work/stderr"; then ok "Ctrl+C: get"; else
+    bad "Ctrl+C: get: exit $status" "$(cat "$work/stderr")"; fi
+  [ ! -e "$work/got.jpg" ] || cmp -s "$work/got.jpg" "$work/big/b-large.jpg" && ok "Ctrl+C: get wrote nothing half" \
+    || bad "Ctrl+C: get wrote nothing half" "$(ls -l "$work")"
+  no_part_files "Ctrl+C: get left no temporary" "$work"
+}
 
 # A pull stopped in its second picture keeps the first; a second Ctrl+C
 # during the clean-up changes nothing.
-wine "$host" --camera-dir "$work/big" pull "$work/stopped" >"$work/stdout" 2>"$work/stderr" </dev/null &
-pid=$!
-while kill -0 $pid 2>/dev/null && ! { [ -e "$work/stopped/a-small.jpg" ] && compgen -G "$work/stopped/~tessaly-*.part" >/dev/null; }; do
-  sleep 0.05
-done
-kill -INT $pid; kill -INT $pid
-wait $pid; status=$?
-if [ $status -eq 130 ] && grep -q '^1 of 2 pictures saved .*1 not saved (interrupted)\.$' "$work/stdout" \
-   && ! grep -q 'failed' "$work/stderr"; then ok "Ctrl+C: pull"; else
-  bad "Ctrl+C: pull: exit $status" "$(cat "$work/stdout" "$work/stderr")"; fi
-cmp -s "$work/big/a-small.jpg" "$work/stopped/a-small.jpg" && [ ! -e "$work/stopped/b-large.jpg" ] \
-  && ok "Ctrl+C: pull kept the saved picture" || bad "Ctrl+C: pull kept the saved picture" "$(ls -l "$work/stopped")"
-no_part_files "Ctrl+C: pull left no temporary" "$work/stopped"
+test:ctrl-c-pull() {
+  local pid
+  make_big
+  wine "$host" --camera-dir "$work/big" pull "$work/stopped" >"$work/stdout" 2>"$work/stderr" </dev/null &
+  pid=$!
+  while kill -0 $pid 2>/dev/null && ! { [ -e "$work/stopped/a-small.jpg" ] && compgen -G "$work/stopped/~tessaly-*.part" >/dev/null; }; do
+    sleep 0.05
+  done
+  kill -INT $pid; kill -INT $pid
+  wait $pid; status=$?
+  if [ $status -eq 130 ] && grep -q '^1 of 2 pictures saved .*1 not saved (interrupted)\.$' "$work/stdout" \
+     && ! grep -q 'failed' "$work/stderr"; then ok "Ctrl+C: pull"; else
+    bad "Ctrl+C: pull: exit $status" "$(cat "$work/stdout" "$work/stderr")"; fi
+  cmp -s "$work/big/a-small.jpg" "$work/stopped/a-small.jpg" && [ ! -e "$work/stopped/b-large.jpg" ] \
+    && ok "Ctrl+C: pull kept the saved picture" || bad "Ctrl+C: pull kept the saved picture" "$(ls -l "$work/stopped")"
+  no_part_files "Ctrl+C: pull left no temporary" "$work/stopped"
+}
 
 # A full disk and a read-only one: small file systems of their own.
-if mkdir -p "$work/full" "$work/ro" && mount -t tmpfs -o size=20m tmpfs "$work/full" 2>/dev/null; then
+test:full-disk() {
+  local name args
+  checks_cleanup=unmount_all
+  if ! { mkdir -p "$work/full" && mount -t tmpfs -o size=20m tmpfs "$work/full" 2>/dev/null; }; then
+    echo "skip full disk: cannot mount a tmpfs here (needs root)"
+    return
+  fi
   mounts+=("$work/full")
   mkdir -p "$work/fill"
-  for f in a-small c-small d-small; do cp "$work/big/a-small.jpg" "$work/fill/$f.jpg"; done
+  convert -size 32x32 xc:green "$work/fill/a-small.jpg" 2>/dev/null
+  for name in c-small d-small; do cp "$work/fill/a-small.jpg" "$work/fill/$name.jpg"; done
   truncate -s 30M "$work/fill/b-large.jpg"
   # Too little space: said before any picture is read, with the figures.
   while IFS='|' read -r name args; do
@@ -347,50 +420,75 @@ EOF2
   cmp -s "$work/fill/a-small.jpg" "$work/full/p/a-small.jpg" \
     && [ -z "$(find "$work/full" -name '~tessaly-*' -o -name 'b-large*' -o -name 'big*' -o -name 'c-*')" ] \
     && ok "full disk: nothing half-written" || bad "full disk: nothing half-written" "$(ls -lR "$work/full")"
-  if mount -t tmpfs -o ro,size=1m tmpfs "$work/ro" 2>/dev/null; then
-    mounts+=("$work/ro")
-    expect "read-only folder" 1 "cannot write $work.ro.x\.jpg: access denied" '!(bytes|iB) in [0-9.]+ s' -- get 1 "$work/ro/x.jpg"
-    expect "read-only folder: pull stops at once" 1 \
-      '^0 of 4 pictures saved .*1 failed; stopped, since access denied .*: 3 pictures not tried\.$' '!\[2/4\]' \
-      -- pull "$work/ro"
+}
+test:read-only-folder() {
+  checks_cleanup=unmount_all
+  if ! { mkdir -p "$work/ro" && mount -t tmpfs -o ro,size=1m tmpfs "$work/ro" 2>/dev/null; }; then
+    echo "skip read-only folder: cannot mount a tmpfs here (needs root)"
+    return
   fi
-else
-  echo "skip full disk and read-only folder: cannot mount a tmpfs here (needs root)"
-fi
+  mounts+=("$work/ro")
+  expect "read-only folder" 1 "cannot write $work.ro.x\.jpg: access denied" '!(bytes|iB) in [0-9.]+ s' -- get 1 "$work/ro/x.jpg"
+  expect "read-only folder: pull stops at once" 1 \
+    '^0 of 4 pictures saved .*1 failed; stopped, since access denied .*: 3 pictures not tried\.$' '!\[2/4\]' \
+    -- pull "$work/ro"
+}
 
 # The camera library: beside the module, named with --library-dir, or missing.
 # Run from a folder without one: Windows takes the current folder out of the
-# search when the tool asks it to, Wine does not.
-cd "$work/empty"
-cp "$bin/tessaly-host.exe" "$bin/Tessaly.tpx" "$work/package/"
-cp "$bin/DIGITACAM.dll" "$work/lib/"
-while IFS='|' read -r name want pattern args; do
-  [ -n "$name" ] || continue
-  eval "set -- $args"
-  host="$work/package/tessaly-host.exe" expect "library: $name" "$want" "$pattern" -- "$@"
-done <<EOF
+# search when the tool asks it to, Wine does not. These checks hold the
+# registry's lock: one sets the camera software's folder for a moment, and
+# a copy of the tool with no library beside it reads that folder.
+make_package() {
+  mkdir -p "$work/package" "$work/lib" "$work/empty"
+  cp "$bin/tessaly-host.exe" "$bin/Tessaly.tpx" "$work/package/"
+  cp "$bin/DIGITACAM.dll" "$work/lib/"
+  cd "$work/empty"
+}
+test:library-found() {
+  local name want pattern args
+  make_package
+  while IFS='|' read -r name want pattern args; do
+    [ -n "$name" ] || continue
+    eval "set -- $args"
+    host="$work/package/tessaly-host.exe" expect "library: $name" "$want" "$pattern" -- "$@"
+  done <<EOF
 missing|1|Tessaly\.tpx: it needs DIGITACAM\.dll, the camera library, which is not beside it .*--library-dir DIR|list
 named|0|^    4  PICT0004\.JPG$|--library-dir "$work/lib" list
 named, and shown|0|^Camera library  .*lib.DIGITACAM\.dll$|--library-dir "$work/lib" info
 named folder without it|1|there is no DIGITACAM\.dll in .*empty|--library-dir "$work/empty" list
 EOF
+}
 # A camera library that is there but needs a DLL that is not: the message
 # names that one (the simulator's import of gdiplus.dll renamed in a copy).
-mkdir -p "$work/broken"
-cp "$bin/tessaly-host.exe" "$bin/Tessaly.tpx" "$work/broken/"
-LC_ALL=C sed 's/gdiplus\.dll/gdipluz.dll/g' "$bin/DIGITACAM.dll" >"$work/broken/DIGITACAM.dll"
-host="$work/broken/tessaly-host.exe" expect "library: its own dependency missing" 1 \
-  'Tessaly\.tpx: it needs DIGITACAM\.dll, which needs gdipluz\.dll, which is not beside it' '!no such file' -- list
-expect "library: the named one wins over the one beside" 0 "^Camera library  .*lib.DIGITACAM\.dll$" \
-  -- --library-dir "$work/lib" info
-expect "library: beside the module" 0 "^Camera library  .*bin.DIGITACAM\.dll$" -- info
-cd "$bin"
+test:library-dependency-missing() {
+  make_package
+  mkdir -p "$work/broken"
+  cp "$bin/tessaly-host.exe" "$bin/Tessaly.tpx" "$work/broken/"
+  LC_ALL=C sed 's/gdiplus\.dll/gdipluz.dll/g' "$bin/DIGITACAM.dll" >"$work/broken/DIGITACAM.dll"
+  host="$work/broken/tessaly-host.exe" expect "library: its own dependency missing" 1 \
+    'Tessaly\.tpx: it needs DIGITACAM\.dll, which needs gdipluz\.dll, which is not beside it' '!no such file' -- list
+}
+test:library-named-wins() {
+  make_package
+  expect "library: the named one wins over the one beside" 0 "^Camera library  .*lib.DIGITACAM\.dll$" \
+    -- --library-dir "$work/lib" info
+}
+test:library-beside-the-module() {
+  make_package
+  expect "library: beside the module" 0 "^Camera library  .*bin.DIGITACAM\.dll$" -- info
+}
 # The camera software's folder, from the registry.
-key='HKLM\Software\Wrenfield\PlugIns'
-had_key=0; wine reg query "$key" >/dev/null 2>&1 </dev/null && had_key=1
-wine reg add "$key" /v PIFolder /d "$(winepath -w "$work/lib")" /f >/dev/null 2>&1 </dev/null
-host="$work/package/tessaly-host.exe" expect "library: the camera software's folder" 0 \
-  "^Camera library  .*lib.DIGITACAM\.dll$" -- info
-if [ $had_key = 1 ]; then wine reg delete "$key" /v PIFolder /f >/dev/null 2>&1 </dev/null
-else wine reg delete "$key" /f >/dev/null 2>&1 </dev/null; fi
-exit $fail
+test:library-camera-software-folder() {
+  local key='HKLM\Software\Wrenfield\PlugIns' had_key=0
+  make_package
+  cd "$bin"
+  wine reg query "$key" >/dev/null 2>&1 </dev/null && had_key=1
+  wine reg add "$key" /v PIFolder /d "$(winepath -w "$work/lib")" /f >/dev/null 2>&1 </dev/null
+  host="$work/package/tessaly-host.exe" expect "library: the camera software's folder" 0 \
+    "^Camera library  .*lib.DIGITACAM\.dll$" -- info
+  if [ $had_key = 1 ]; then wine reg delete "$key" /v PIFolder /f >/dev/null 2>&1 </dev/null
+  else wine reg delete "$key" /f >/dev/null 2>&1 </dev/null; fi
+}
+
+checks_main "$@"
