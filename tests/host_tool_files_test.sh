@@ -186,18 +186,20 @@ test:collisions-picture-named-as-a-thumbnail() {
 # of older versions); a different picture under a taken name is saved as
 # NAME-2, across runs too. Two cards of one day; the zone is Japan's, so
 # the camera's clock (its wall-clock reading) and the files' UTC differ.
-mkdir -p "$work/card1" "$work/card2" "$work/card3"
-for f in card1/IMG_0001 card1/IMG_0002 card2/IMG_0001 card3/IMG_0001 card3/IMG_0002; do
-  convert -size 64x48 "plasma:fractal" "$work/$f.JPG" 2>/dev/null
-done
-cp "$work/card1/IMG_0002.JPG" "$work/card2/"
-touch -d '2024-07-01 08:00:00 UTC' "$work"/card?/*
-while IFS='|' read -r name want patterns args; do
-  [ -n "$name" ] || continue
-  eval "set -- $args"
-  eval "patterns=($patterns)"
-  TZ=JST-9 expect "same picture: $name" "$want" "${patterns[@]}" -- "$@"
-done <<EOF
+test:same-picture() {
+  local f name want patterns args same times size
+  mkdir -p "$work/card1" "$work/card2" "$work/card3"
+  for f in card1/IMG_0001 card1/IMG_0002 card2/IMG_0001 card3/IMG_0001 card3/IMG_0002; do
+    convert -size 64x48 "plasma:fractal" "$work/$f.JPG" 2>/dev/null
+  done
+  cp "$work/card1/IMG_0002.JPG" "$work/card2/"
+  touch -d '2024-07-01 08:00:00 UTC' "$work"/card?/*
+  while IFS='|' read -r name want patterns args; do
+    [ -n "$name" ] || continue
+    eval "set -- $args"
+    eval "patterns=($patterns)"
+    TZ=JST-9 expect "same picture: $name" "$want" "${patterns[@]}" -- "$@"
+  done <<EOF
 first card|0|'^2 of 2 pictures saved'|--camera-dir "$work/card1" pull "$work/days"
 again: nothing to save|0|'^0 of 2 pictures saved .*2 skipped' 'IMG_0001\.JPG: the same picture is already there, skipped'|--camera-dir "$work/card1" pull "$work/days"
 second card: a new picture under a taken name|0|'^1 of 2 pictures saved .*1 skipped' '\[1/2\] IMG_0001-2\.JPG '|--camera-dir "$work/card2" pull "$work/days"
@@ -205,23 +207,24 @@ camera time in JSON|0|'"time": "2024-07-01T17:00:00"' '"fileTime": "2024-07-01T0
 pattern: first card moved|0|'^2 of 2 pictures saved .*2 deleted'|--camera-dir "$work/card1" pull "$work/moved" --delete-after --name 'day-%Y%m%d%e'
 pattern: second card of the day|0|'^2 of 2 pictures saved .*2 deleted'|--camera-dir "$work/card3" pull "$work/moved" --delete-after --name 'day-%Y%m%d%e'
 EOF
-same=1
-cmp -s "$work/card2/IMG_0001.JPG" "$work/days/IMG_0001-2.JPG" && cmp -s "$work/card1/IMG_0001.JPG" "$work/days/IMG_0001.JPG" || same=0
-cmp -s "$work/card3/IMG_0002.JPG" "$work/moved/day-20240701-4.JPG" || same=0
-[ "$(ls "$work/days" | wc -l)" = 3 ] && [ "$(ls "$work/moved" | LC_ALL=C sort | tr '\n' ' ')" = 'day-20240701-2.JPG day-20240701-3.JPG day-20240701-4.JPG day-20240701.JPG ' ] || same=0
-[ $same = 1 ] && ok "same picture: every picture in a file of its own" || bad "same picture: every picture in a file of its own" "$(ls -l "$work/days" "$work/moved")"
-times=1
-for f in "$work"/days/* "$work"/moved/*; do [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$work/card1/IMG_0001.JPG")" ] || times=0; done
-[ $times = 1 ] && ok "same picture: every file carries the camera time" || bad "same picture: every file carries the camera time" "$(ls -l --full-time "$work/days" "$work/moved")"
-# Files of older versions carry the download time: the bytes tell. One of
-# the same size with other bytes is another picture.
-touch "$work/days/IMG_0001.JPG"
-size=$(stat -c %s "$work/days/IMG_0002.JPG")
-head -c "$size" /dev/zero >"$work/days/IMG_0002.JPG"
-TZ=JST-9 expect "same picture: by its bytes when the time differs" 0 '^1 of 2 pictures saved .*1 skipped' \
-  '\[2/2\] IMG_0002-2\.JPG ' -- --camera-dir "$work/card1" pull "$work/days" --verify
-cmp -s "$work/card1/IMG_0002.JPG" "$work/days/IMG_0002-2.JPG" && ok "same picture: the other picture kept, this one saved" \
-  || bad "same picture: the other picture kept, this one saved" "$(ls -l "$work/days")"
+  same=1
+  cmp -s "$work/card2/IMG_0001.JPG" "$work/days/IMG_0001-2.JPG" && cmp -s "$work/card1/IMG_0001.JPG" "$work/days/IMG_0001.JPG" || same=0
+  cmp -s "$work/card3/IMG_0002.JPG" "$work/moved/day-20240701-4.JPG" || same=0
+  [ "$(ls "$work/days" | wc -l)" = 3 ] && [ "$(ls "$work/moved" | LC_ALL=C sort | tr '\n' ' ')" = 'day-20240701-2.JPG day-20240701-3.JPG day-20240701-4.JPG day-20240701.JPG ' ] || same=0
+  [ $same = 1 ] && ok "same picture: every picture in a file of its own" || bad "same picture: every picture in a file of its own" "$(ls -l "$work/days" "$work/moved")"
+  times=1
+  for f in "$work"/days/* "$work"/moved/*; do [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$work/card1/IMG_0001.JPG")" ] || times=0; done
+  [ $times = 1 ] && ok "same picture: every file carries the camera time" || bad "same picture: every file carries the camera time" "$(ls -l --full-time "$work/days" "$work/moved")"
+  # Files of older versions carry the download time: the bytes tell. One of
+  # the same size with other bytes is another picture.
+  touch "$work/days/IMG_0001.JPG"
+  size=$(stat -c %s "$work/days/IMG_0002.JPG")
+  head -c "$size" /dev/zero >"$work/days/IMG_0002.JPG"
+  TZ=JST-9 expect "same picture: by its bytes when the time differs" 0 '^1 of 2 pictures saved .*1 skipped' \
+    '\[2/2\] IMG_0002-2\.JPG ' -- --camera-dir "$work/card1" pull "$work/days" --verify
+  cmp -s "$work/card1/IMG_0002.JPG" "$work/days/IMG_0002-2.JPG" && ok "same picture: the other picture kept, this one saved" \
+    || bad "same picture: the other picture kept, this one saved" "$(ls -l "$work/days")"
+}
 
 # Dated folders from the pattern, made as needed; a pattern whose literal
 # parts would leave the folder or name a device is refused before anything
