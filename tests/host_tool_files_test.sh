@@ -189,8 +189,10 @@ test:collisions-picture-named-as-a-thumbnail() {
 test:same-picture() {
   local f name want patterns args same times size
   mkdir -p "$work/card1" "$work/card2" "$work/card3"
-  for f in card1/IMG_0001 card1/IMG_0002 card2/IMG_0001 card3/IMG_0001 card3/IMG_0002; do
-    convert -size 64x48 "plasma:fractal" "$work/$f.JPG" 2>/dev/null
+  # Random pictures of one size may come out the same length, and the same
+  # length at the same time is the same picture: each its own size.
+  for f in card1/IMG_0001:64x48 card1/IMG_0002:72x54 card2/IMG_0001:80x60 card3/IMG_0001:88x66 card3/IMG_0002:96x72; do
+    convert -size "${f#*:}" "plasma:fractal" "$work/${f%:*}.JPG" 2>/dev/null
   done
   cp "$work/card1/IMG_0002.JPG" "$work/card2/"
   touch -d '2024-07-01 08:00:00 UTC' "$work"/card?/*
