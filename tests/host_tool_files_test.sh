@@ -231,16 +231,22 @@ EOF
 # Dated folders from the pattern, made as needed; a pattern whose literal
 # parts would leave the folder or name a device is refused before anything
 # is read; folders made for a picture that failed are removed again.
-TZ=JST-9 expect "dated folders: made" 0 '^2 of 2 pictures saved' '\[1/2\] 2024.07.01.IMG_0001\.JPG ' \
-  -- --camera-dir "$work/card1" pull "$work/dated" --name '%Y/%m/%d/%n%e'
-TZ=JST-9 expect "dated folders: a backslash too" 0 '^2 of 2 pictures saved' \
-  -- --camera-dir "$work/card1" pull "$work/dated" --name '%Y-%m\%n%e'
-cmp -s "$work/card1/IMG_0002.JPG" "$work/dated/2024/07/01/IMG_0002.JPG" && cmp -s "$work/card1/IMG_0001.JPG" "$work/dated/2024-07/IMG_0001.JPG" \
-  && ok "dated folders: the files in them" || bad "dated folders: the files in them" "$(find "$work/dated")"
-while IFS='|' read -r pattern why; do
-  [ -n "$pattern" ] || continue
-  expect "dated folders: '$pattern' refused" 2 "the --name pattern '.*' $why" -- pull "$work/refused" --name "$pattern"
-done <<'EOF'
+test:dated-folders() {
+  local pattern why
+  mkdir -p "$work/card1"
+  convert -size 64x48 "plasma:fractal" "$work/card1/IMG_0001.JPG" 2>/dev/null
+  convert -size 72x54 "plasma:fractal" "$work/card1/IMG_0002.JPG" 2>/dev/null
+  touch -d '2024-07-01 08:00:00 UTC' "$work"/card1/*
+  TZ=JST-9 expect "dated folders: made" 0 '^2 of 2 pictures saved' '\[1/2\] 2024.07.01.IMG_0001\.JPG ' \
+    -- --camera-dir "$work/card1" pull "$work/dated" --name '%Y/%m/%d/%n%e'
+  TZ=JST-9 expect "dated folders: a backslash too" 0 '^2 of 2 pictures saved' \
+    -- --camera-dir "$work/card1" pull "$work/dated" --name '%Y-%m\%n%e'
+  cmp -s "$work/card1/IMG_0002.JPG" "$work/dated/2024/07/01/IMG_0002.JPG" && cmp -s "$work/card1/IMG_0001.JPG" "$work/dated/2024-07/IMG_0001.JPG" \
+    && ok "dated folders: the files in them" || bad "dated folders: the files in them" "$(find "$work/dated")"
+  while IFS='|' read -r pattern why; do
+    [ -n "$pattern" ] || continue
+    expect "dated folders: '$pattern' refused" 2 "the --name pattern '.*' $why" -- pull "$work/refused" --name "$pattern"
+  done <<'EOF'
 ../%n%e|names the folder '\.\.'
 %Y/../../%n|names the folder '\.\.'
 /%n%e|starts at a root
@@ -248,11 +254,12 @@ done <<'EOF'
 c:/%n|has the part 'c:': the name is not valid
 %Y/aux/%n%e|has the part 'aux': the name is a device's
 EOF
-[ ! -e "$work/refused" ] && ok "dated folders: nothing made for a refused pattern" || bad "dated folders: nothing made for a refused pattern"
-mkdir -p "$work/card4" && cp "$work/card1/IMG_0001.JPG" "$work/card4/" && touch -d '2023-01-02 12:00:00 UTC' "$work/card4/IMG_0001.JPG"
-DIGITACAM_SIM_FAIL="6:1:-1017" expect "dated folders: a failed picture" 1 '^0 of 1 pictures saved .*1 failed' \
-  -- --camera-dir "$work/card4" pull "$work/dated" --name '%Y/%m/%n%e'
-[ ! -e "$work/dated/2023" ] && ok "dated folders: none left empty" || bad "dated folders: none left empty" "$(find "$work/dated")"
+  [ ! -e "$work/refused" ] && ok "dated folders: nothing made for a refused pattern" || bad "dated folders: nothing made for a refused pattern"
+  mkdir -p "$work/card4" && cp "$work/card1/IMG_0001.JPG" "$work/card4/" && touch -d '2023-01-02 12:00:00 UTC' "$work/card4/IMG_0001.JPG"
+  DIGITACAM_SIM_FAIL="6:1:-1017" expect "dated folders: a failed picture" 1 '^0 of 1 pictures saved .*1 failed' \
+    -- --camera-dir "$work/card4" pull "$work/dated" --name '%Y/%m/%n%e'
+  [ ! -e "$work/dated/2023" ] && ok "dated folders: none left empty" || bad "dated folders: none left empty" "$(find "$work/dated")"
+}
 
 # Names outside ASCII, both ways; text into a file is UTF-8 with LF.
 test:names-outside-ascii() {
