@@ -25,12 +25,9 @@ constexpr int kExitUsage = 2;   // bad command line
 // returns kExitUsage.
 int UsageError(const std::string& text);
 
-int RunInfo(const PluginModule& module, const CommandLine& line);
+// Each command's run function, from the list in command_table.h; info with a
+// picture index runs RunPictureInfo.
+#define TESSALY_COMMAND(run, ...) int run(const PluginModule& module, const CommandLine& line);
+#include "command_table.h"
+#undef TESSALY_COMMAND
 int RunPictureInfo(const PluginModule& module, const CommandLine& line);
-int RunError(const PluginModule& module, const CommandLine& line);
-int RunList(const PluginModule& module, const CommandLine& line);
-int RunGet(const PluginModule& module, const CommandLine& line);
-int RunDelete(const PluginModule& module, const CommandLine& line);
-int RunCapture(const PluginModule& module, const CommandLine& line);
-int RunPull(const PluginModule& module, const CommandLine& line);
-int RunDialog(const PluginModule& module, const CommandLine& line);

@@ -38,40 +38,12 @@ const OptionSpec kName = {"--name", nullptr, "PATTERN",
                           "name the files by PATTERN: %Y %m %d %H %M %S (the picture's time, the camera's "
                           "clock), %n %e (its name and extension), %i (its index), %%"};
 
-// One command a row or two, as the table reads best.
-// clang-format off
+// The table of host/command_table.h, a row each.
 const std::vector<Command> kCommands = {
-    {{"info", "[N]",
-      "without N: the plug-in descriptor before and after DCP_Init; with N: picture N's size, time and "
-      "attributes",
-      {{"--thumbnail", nullptr, "FILE", "with N: write the camera's thumbnail of picture N to FILE"}, kForce, kJson}},
-     RunInfo},
-    {{"list", "", "list the pictures on the camera with their indices",
-      {{"--long", nullptr, nullptr, "also each picture's size, time and attributes"}, kJson}},
-     RunList},
-    {{"get", "N FILE | N - | LIST DIR",
-      "download picture N into FILE (into DIR/NAME when FILE is a folder that exists), or to standard output "
-      "with -, or the pictures of LIST (3-7, 2,4, 5- for 5 to the last, all ...) into the folder DIR",
-      {kForce, kName, kNoSpaceCheck}},
-     RunGet},
-    {{"pull", "DIR", "download every picture into DIR (created if missing); existing files are kept",
-      {{"--thumbnails", nullptr, nullptr, "also save each thumbnail beside its picture"}, kForce, kName,
-       {"--delete-after", nullptr, nullptr,
-        "delete each picture from the camera once its file is flushed, read back and found identical"},
-       {"--verify", nullptr, nullptr, "read every saved file back and compare it with what the camera delivered"},
-       kNoSpaceCheck, kJson}},
-     RunPull},
-    {{"delete", "LIST", "delete the pictures of LIST (2, 3-7, 2,4, 5- for 5 to the last, all) from the camera", {}},
-     RunDelete},
-    {{"capture", "[COUNT]", "make the camera take COUNT new pictures (default 1) and show them",
-      {{"--download", nullptr, "DIR", "also download the new pictures into DIR"}, kForce, kName, kNoSpaceCheck}},
-     RunCapture},
-    {{"error", "CODE", "show the message DCP_GetError gives for a status code", {}}, RunError},
-    {{"dialog", "[MODE]", "show the plug-in dialog over a host window (MODE -2..1, default 0)",
-      {{"--close-after", nullptr, "MS", "press OK after MS milliseconds"}}},
-     RunDialog},
+#define TESSALY_COMMAND(run, ...) {{__VA_ARGS__}, run},
+#include "command_table.h"
+#undef TESSALY_COMMAND
 };
-// clang-format on
 
 const char* g_commandName = nullptr;  // for the usage hint
 
