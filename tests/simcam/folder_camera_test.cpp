@@ -72,9 +72,18 @@ protected:
         camera = SimCam_CameraHandle();
         wchar_t temp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        root = std::wstring(temp) + L"folder_camera_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-               common::WideFromAnsi(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr)) << GetLastError();
+        // Wine gives process ids again from one session to the next, so a
+        // folder left by a run that was killed may hold this name: the next
+        // free number after it is taken instead, never the leftover itself.
+        const std::wstring stem = std::wstring(temp) + L"folder_camera_" + std::to_wstring(GetCurrentProcessId()) +
+                                  L"_" +
+                                  common::WideFromAnsi(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (int attempt = 0;; ++attempt) {
+            root = attempt == 0 ? stem : stem + L"~" + std::to_wstring(attempt);
+            if (CreateDirectoryW(root.c_str(), nullptr)) break;
+            const DWORD error = GetLastError();
+            ASSERT_TRUE(error == ERROR_ALREADY_EXISTS && attempt < 1000) << error;
+        }
     }
     void TearDown() override {
         SimCam_Reset();
