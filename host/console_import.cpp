@@ -10,6 +10,7 @@
 #include "name_pattern.h"
 #include "output_level.h"
 #include "progress_bar.h"
+#include "progress_line.h"
 #include "shown_names.h"
 #include "simulated_camera.h"
 #include "system_errors.h"
@@ -29,8 +30,16 @@ public:
     void DownloadStarted(const PictureEvent& picture, const RunFigures&) override {
         bar_.reset(new ProgressBar(Prefix(picture), BarName(picture), picture.size));
     }
-    void DownloadProgress(const PictureEvent&, uint64_t bytesDone, const RunFigures&) override {
-        if (bar_) bar_->Show(bytesDone);
+    // On a console the line leads with the whole run: "[12/321]
+    // 1.2/1.7 GiB  3.1 MiB/s  9:40 left | NAME [###..] 40%".
+    void DownloadProgress(const PictureEvent& picture, uint64_t bytesDone, const RunFigures& run) override {
+        if (!bar_) return;
+        if (intoFile_ || run.bytesTotal == 0) return bar_->Show(bytesDone);
+        ProgressFigures figures;
+        figures.done = run.bytesDone;
+        figures.total = run.bytesTotal;
+        figures.elapsedMs = run.elapsedMs;
+        bar_->Show(bytesDone, Prefix(picture) + RenderRunFigures(figures) + " | ");
     }
     void DownloadFinished(const PictureEvent&, const char* outcome, const RunFigures&) override {
         if (bar_) bar_->Finish(outcome);
@@ -130,8 +139,8 @@ void PrintSaveSummary(const ImportReport& report, const std::string& folder, con
     // A run that did not start said why on stderr.
     if (IsQuiet() || !report.refused.empty()) return;
     const int notReached = report.NotReached() - report.stop.notTried;
-    Out("%d of %zu pictures saved to %s (%llu bytes in %.1f s)", report.pictures.saved, report.count, folder.c_str(),
-        static_cast<unsigned long long>(report.bytes), report.seconds);
+    Out("%d of %zu %s saved to %s (%s in %.1f s)", report.pictures.saved, report.count,
+        report.count == 1 ? "picture" : "pictures", folder.c_str(), FormatBytes(report.bytes).c_str(), report.seconds);
     if (report.deleted) Out(", %d deleted from the camera", report.deleted);
     if (report.keptOnCamera) Out(", %d kept on the camera", report.keptOnCamera);
     if (report.pictures.skipped)

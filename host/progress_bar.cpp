@@ -41,7 +41,8 @@ int32_t __stdcall ProgressBar::Report(uint32_t progressUser, uint32_t percent, u
     return Interrupted() ? 1 : 0;
 }
 
-void ProgressBar::Show(uint64_t bytesDone) {
+void ProgressBar::Show(uint64_t bytesDone, const std::string& runPrefix) {
+    runPrefix_ = runPrefix;
     const uint32_t percent =
         total_ == 0 ? 100 : static_cast<uint32_t>((bytesDone >= total_ ? total_ : bytesDone) * 100 / total_);
     reports_.fetch_add(1);
@@ -54,12 +55,14 @@ void ProgressBar::Draw(uint32_t percent) {
     const int columns = StderrColumns();
     // Redrawn only when there is something new to show: the plug-in may
     // report one percentage many times over.
-    if (columns == 0 || (percent == drawnPercent_ && columns == drawnWidth_)) return;
+    if (columns == 0 || (percent == drawnPercent_ && columns == drawnWidth_ && runPrefix_.empty())) return;
     ProgressFigures figures;
     figures.total = total_;
     figures.done = BytesAt(total_, percent);
     figures.elapsedMs = GetTickCount() - started_;
-    Err("\r%s", PadToWidth(RenderProgressLine(prefix_, name_, figures, columns), columns).c_str());
+    Err("\r%s",
+        PadToWidth(RenderProgressLine(runPrefix_.empty() ? prefix_ : runPrefix_, name_, figures, columns), columns)
+            .c_str());
     drawnPercent_ = percent;
     drawnWidth_ = columns;
 }

@@ -25,15 +25,17 @@ public:
 
     uint32_t UserValue() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 
-    // The same from a count of bytes (the importer's reports).
-    void Show(uint64_t bytesDone);
+    // The same from a count of bytes (the importer's reports); with
+    // `runPrefix`, the redrawn line starts with it instead of the prefix
+    // (the whole run's figures), the final line still with the prefix.
+    void Show(uint64_t bytesDone, const std::string& runPrefix = std::string());
 
     // Ends the bar with its final line: "done", "failed", "interrupted" ...
     void Finish(const char* outcome);
 
 private:
     void Draw(uint32_t percent);
-    std::string prefix_, name_;
+    std::string prefix_, name_, runPrefix_;
     uint64_t total_;
     DWORD started_;
     std::atomic<int> reports_{0};

@@ -94,6 +94,15 @@ std::string FormatBytes(uint64_t bytes) {
     return divisor == 1 ? std::to_string(bytes) + " bytes" : Fixed1(bytes / divisor) + " " + unit;
 }
 
+std::string RenderRunFigures(const ProgressFigures& run) {
+    const double rate = BytesPerSecond(run);
+    std::string text = DoneOfTotal(run.done, run.total);
+    if (rate <= 0) return text + "  --/s  --:-- left";
+    const uint64_t remaining = run.total > run.done ? run.total - run.done : 0;
+    return text + "  " + FormatBytes(static_cast<uint64_t>(rate)) + "/s  " +
+           Clock(static_cast<uint64_t>(remaining / rate + 0.999)) + " left";
+}
+
 std::string RenderProgressLine(const std::string& prefix, const std::string& name, const ProgressFigures& f,
                                int columns) {
     const int width = columns - 1;

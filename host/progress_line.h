@@ -31,5 +31,9 @@ std::string RenderProgressLine(const std::string& prefix, const std::string& nam
 std::string RenderFinalLine(const std::string& prefix, const std::string& name, const ProgressFigures& figures,
                             const std::string& outcome, int columns);
 
+// The whole run's part of the line: "1.2/1.7 GiB  3.1 MiB/s  9:40 left"
+// (bytes done of the run's total, its rate, the time left at that rate).
+std::string RenderRunFigures(const ProgressFigures& run);
+
 // "12.0 KiB", "2.6 MiB", "512 bytes".
 std::string FormatBytes(uint64_t bytes);

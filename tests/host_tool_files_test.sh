@@ -112,8 +112,8 @@ test:destination-new-folder-with-separator() {
 # A folder that is there takes the picture under its own name.
 test:destination-existing-folder() {
   mkdir -p "$work/adir"
-  expect "destination: an existing folder" 0 '1 of 1 pictures saved' -- get 1 "$work/adir"
-  expect "destination: an existing folder, a separator at its end" 0 '1 of 1 pictures saved' -- get 2 "$work/adir/"
+  expect "destination: an existing folder" 0 '1 of 1 picture saved' -- get 1 "$work/adir"
+  expect "destination: an existing folder, a separator at its end" 0 '1 of 1 picture saved' -- get 2 "$work/adir/"
   [ "$(ls "$work/adir" | tr '\n' ' ')" = "PICT0001.JPG PICT0002.JPG " ] && ok "destination: an existing folder's files" \
     || bad "destination: an existing folder's files" "$(ls "$work/adir")"
 }
@@ -256,7 +256,7 @@ c:/%n|has the part 'c:': the name is not valid
 EOF
   [ ! -e "$work/refused" ] && ok "dated folders: nothing made for a refused pattern" || bad "dated folders: nothing made for a refused pattern"
   mkdir -p "$work/card4" && cp "$work/card1/IMG_0001.JPG" "$work/card4/" && touch -d '2023-01-02 12:00:00 UTC' "$work/card4/IMG_0001.JPG"
-  DIGITACAM_SIM_FAIL="6:1:-1017" expect "dated folders: a failed picture" 1 '^0 of 1 pictures saved .*1 failed' \
+  DIGITACAM_SIM_FAIL="6:1:-1017" expect "dated folders: a failed picture" 1 '^0 of 1 picture saved .*1 failed' \
     -- --camera-dir "$work/card4" pull "$work/dated" --name '%Y/%m/%n%e'
   [ ! -e "$work/dated/2023" ] && ok "dated folders: none left empty" || bad "dated folders: none left empty" "$(find "$work/dated")"
 }

@@ -157,7 +157,7 @@ test:get-range() {
 test:get-list() {
   check get-list 0 '2 of 2 pictures saved' -- get 4,1 "$work/list"
   [ "$(files_in "$work/list")" = "PICT0001.JPG PICT0004.JPG " ] && ok get-list-files || bad get-list-files "$(ls "$work/list")"
-  check get-one-range-into-folder 0 '1 of 1 pictures saved' -- get 3-3 "$work/list"
+  check get-one-range-into-folder 0 '1 of 1 picture saved' -- get 3-3 "$work/list"
 }
 test:get-range-past-end() {
   check get-range-past-end 1 'there is no picture 5: the camera holds pictures 1 to 4' -- get 3-6 "$work/past"
@@ -183,7 +183,7 @@ test:get-open-range-past-end() {
 }
 test:get-into-an-existing-folder() {
   mkdir -p "$work/existing"
-  check get-into-an-existing-folder 0 '1 of 1 pictures saved' -- get 2 "$work/existing"
+  check get-into-an-existing-folder 0 '1 of 1 picture saved' -- get 2 "$work/existing"
   [ "$(ls "$work/existing")" = PICT0002.JPG ] && ok get-into-an-existing-folder-file \
     || bad get-into-an-existing-folder-file "$(ls "$work/existing")"
 }
