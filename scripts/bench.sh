@@ -11,3 +11,6 @@ BUILD_DIR="$build" "$root/scripts/build.sh"
 . "$root/scripts/wine-session.sh"
 wine_session_start "$build"
 wine "$build/bin/tessaly-bench.exe" "$@" </dev/null | tr -d '\r'
+# The picture window's stall while it imports 200 pictures over USB 1.1.
+echo
+wine "$build/bin/tessaly-window-bench.exe" </dev/null | tr -d '\r'

@@ -13,7 +13,7 @@ import tempfile
 
 import pe_image
 
-HEADERS = ["windows.h", "shellapi.h", "objbase.h", "wincrypt.h", "commctrl.h", "olectl.h"]
+HEADERS = ["windows.h", "shellapi.h", "objbase.h", "wincrypt.h", "commctrl.h", "olectl.h", "shlobj.h"]
 
 
 def compiles(cc, functions, winnt):

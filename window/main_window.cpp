@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "import_session.h"
 #include "thumbnail_image.h"
 #include "wide_text.h"
 #include "window_ids.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(HINSTANCE instance, const ImportWindowOptions& options)
 
 MainWindow::~MainWindow() {
     worker_.Stop();
+    import_.reset();
     DeleteCriticalSection(&deliveriesLock_);
     if (font_ != nullptr && font_ != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(font_);
     if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
@@ -161,17 +163,14 @@ void MainWindow::Deliver(std::function<void()> result) {
 }
 
 void MainWindow::RunDeliveries() {
-    for (;;) {
-        std::function<void()> result;
-        EnterCriticalSection(&deliveriesLock_);
-        if (!deliveries_.empty()) {
-            result = std::move(deliveries_.front());
-            deliveries_.pop_front();
-        }
-        LeaveCriticalSection(&deliveriesLock_);
-        if (!result) return;
-        result();
-    }
+    // Only what has come so far: what comes meanwhile (a download's progress
+    // keeps coming) waits for its own message, so that the window's other
+    // messages and its painting are served in between.
+    std::deque<std::function<void()>> batch;
+    EnterCriticalSection(&deliveriesLock_);
+    batch.swap(deliveries_);
+    LeaveCriticalSection(&deliveriesLock_);
+    for (auto& result : batch) result();
 }
 
 bool MainWindow::Idle() {
@@ -331,6 +330,34 @@ void MainWindow::OpenFolder() {
                     false);
 }
 
+void MainWindow::Import() {
+    const std::vector<int> items = grid_.Selected();
+    if (busy_ || !connected_) return;
+    if (items.empty()) {
+        ShowMessage(L"Select the pictures to import first (Ctrl+A selects them all).", false);
+        return;
+    }
+    std::vector<PictureEntry> chosen;
+    for (int item : items) chosen.push_back(pictures_[static_cast<std::size_t>(item)]);
+    import_ = std::make_unique<ImportSession>(*this, std::move(chosen));
+    if (!import_->Start()) {
+        import_.reset();
+        return;
+    }
+    busy_ = true;
+    UpdateStatus();
+}
+
+void MainWindow::ImportEnded(bool listAgain) {
+    busy_ = false;
+    if (closeAfterImport_) {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (listAgain) StartListing();
+    UpdateStatus();
+}
+
 void MainWindow::SetView(bool details) {
     grid_.ShowDetails(details);
     settings_.SaveDetailsView(details);
@@ -344,6 +371,9 @@ void MainWindow::SavePlacement() {
 
 void MainWindow::OnCommand(int command) {
     switch (command) {
+        case IDM_IMPORT:
+            Import();
+            break;
         case IDM_OPEN_FOLDER:
             OpenFolder();
             break;
@@ -399,6 +429,10 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
         case LVN_ODSTATECHANGED:
             UpdateStatus();
             return 0;
+        case NM_DBLCLK:
+        case LVN_ITEMACTIVATE:
+            Import();
+            return 0;
         default:
             return 0;
     }
@@ -410,6 +444,7 @@ void MainWindow::OnInitMenu(HMENU menu) {
     const auto enable = [menu](int command, bool on) {
         EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
     };
+    enable(IDM_IMPORT, chosen);
     enable(IDM_DELETE, chosen);
     enable(IDM_SELECT_ALL, connected_ && !pictures_.empty());
     enable(IDM_CAPTURE, ready);
@@ -459,6 +494,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             RunDeliveries();
             return Idle() ? 1 : 0;
         case WM_CLOSE:
+            // Closed while it imports: the import stops as Cancel stops it,
+            // and the window closes once it has.
+            if (import_ && !import_->Ended()) {
+                closeAfterImport_ = true;
+                import_->Cancel();
+                return 0;
+            }
             DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
@@ -482,6 +524,7 @@ int RunImportWindow(HWND handle) {
     std::unique_ptr<MainWindow> window(reinterpret_cast<MainWindow*>(GetWindowLongPtrW(handle, GWLP_USERDATA)));
     MSG message = {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (window->import_ && window->import_->Dialog(&message)) continue;
         if (IsWindow(handle) && TranslateAcceleratorW(handle, window->accelerators_, &message)) continue;
         if (IsWindow(handle) && IsDialogMessageW(handle, &message)) continue;
         TranslateMessage(&message);

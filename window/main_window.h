@@ -21,6 +21,8 @@
 #include "thumbnail_image.h"
 #include "window_settings.h"
 
+class ImportSession;
+
 class MainWindow {
 public:
     MainWindow(HINSTANCE instance, const ImportWindowOptions& options);
@@ -40,6 +42,8 @@ public:
     const std::vector<PictureEntry>& Pictures() const { return pictures_; }
     const WindowSettings& Settings() const { return settings_; }
     const ImportWindowOptions& Options() const { return options_; }
+    // After an import that deleted pictures, or when it ends.
+    void ImportEnded(bool listAgain);
     void ListAgain();
 
 private:
@@ -62,6 +66,7 @@ private:
     void DeleteSelected();
     void Capture();
     void CameraSettings();
+    void Import();
     void OpenFolder();
     void SetView(bool details);
     void SavePlacement();
@@ -82,6 +87,8 @@ private:
     bool connected_ = false;
     bool busy_ = false;  // a listing or a command on the pictures in hand
     std::wstring messageText_;
+    std::unique_ptr<ImportSession> import_;
+    bool closeAfterImport_ = false;
 
     // The camera thread's side: its copy of the listing's size and
     // generation, touched only there.

@@ -5,6 +5,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "call_count.h"
 #include "simcam_control.h"
 #include "window_fixture.h"
@@ -171,6 +175,164 @@ TEST_F(ImportWindowTest, RemembersItsPlaceAndSizeAndKeepsAMinimumSize) {
     GetWindowRect(Window(), &placed);
     EXPECT_GE(placed.right - placed.left, 480);
     EXPECT_GE(placed.bottom - placed.top, 360);
+}
+
+// ---- Import ------------------------------------------------------------------
+
+class ImportCommandTest : public ImportWindowTest {
+protected:
+    // Opens the options dialog for an import of `items`.
+    void OpenOptions(const std::vector<int>& items) {
+        Select(items);
+        Command(IDM_IMPORT);
+        options_dialog_ = WaitForDialogWith(IDC_DESTINATION);
+        ASSERT_NE(options_dialog_, nullptr) << "no options dialog";
+    }
+    HWND WaitForDialogWith(int control, DWORD timeoutMs = 10000) {
+        HWND found = nullptr;
+        WaitUntil(
+            [&] {
+                found = WaitForDialog(0);
+                return found != nullptr && GetDlgItem(found, control) != nullptr;
+            },
+            timeoutMs);
+        return found != nullptr && GetDlgItem(found, control) != nullptr ? found : nullptr;
+    }
+    HWND WaitForSummary(DWORD timeoutMs = 60000) { return WaitForDialogWith(IDC_SUMMARY_TEXT, timeoutMs); }
+    std::wstring OptionText(int id) const { return Text(GetDlgItem(options_dialog_, id)); }
+    void SetText(int id, const std::wstring& text) {
+        SendMessageW(GetDlgItem(options_dialog_, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void Check(int id, bool on) {
+        SendMessageW(GetDlgItem(options_dialog_, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(options_dialog_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(options_dialog_, id)));
+    }
+    // The files under `folder`, by their path below it, sorted, with sizes.
+    std::vector<std::pair<std::wstring, uint64_t>> FilesUnder(const std::wstring& folder,
+                                                              const std::wstring& prefix = L"") const {
+        std::vector<std::pair<std::wstring, uint64_t>> files;
+        WIN32_FIND_DATAW found = {};
+        const common::UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+        if (!find) return files;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                for (auto& inner : FilesUnder(folder + L"\\" + name, prefix + name + L"\\")) files.push_back(inner);
+            } else {
+                files.emplace_back(prefix + name, (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow);
+            }
+        } while (FindNextFileW(find.Get(), &found));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    static uint64_t SizeOf(const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+        return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    }
+
+    HWND options_dialog_ = nullptr;
+};
+
+TEST_F(ImportCommandTest, ImportsTheSelectionIntoAFolderByItsPatternAndSkipsItTheSecondTime) {
+    const std::wstring camera = MakeCameraFolder(4, 48);
+    options_.camera.cameraDir = camera;
+    Start();
+    const std::wstring out = work_ + L"\\pictures";
+    OpenOptions({1, 3});
+    SetText(IDC_DESTINATION, out);
+    SetText(IDC_PATTERN, L"shot-%i%e");
+    EXPECT_EQ(OptionText(IDC_EXAMPLE), L"For example: " + out + L"\\shot-2.BMP");
+    Press(options_dialog_, IDOK);
+    HWND summary = WaitForSummary();
+    ASSERT_NE(summary, nullptr);
+    const std::wstring text = Text(GetDlgItem(summary, IDC_SUMMARY_TEXT));
+    EXPECT_EQ(text.find(L"2 pictures saved into " + out), 0u) << text;
+    const auto files = FilesUnder(out);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].first, L"shot-2.BMP");
+    EXPECT_EQ(files[1].first, L"shot-4.BMP");
+    EXPECT_EQ(files[0].second, SizeOf(camera + L"\\PICT0002.BMP"));
+    EXPECT_EQ(files[1].second, SizeOf(camera + L"\\PICT0004.BMP"));
+    Press(summary, IDCANCEL);
+    ASSERT_TRUE(WaitIdle());
+
+    // The same pictures again: already there. The folder and the pattern
+    // were remembered.
+    OpenOptions({1, 3});
+    EXPECT_EQ(OptionText(IDC_DESTINATION), out);
+    EXPECT_EQ(OptionText(IDC_PATTERN), L"shot-%i%e");
+    Press(options_dialog_, IDOK);
+    summary = WaitForSummary();
+    ASSERT_NE(summary, nullptr);
+    const std::wstring again = Text(GetDlgItem(summary, IDC_SUMMARY_TEXT));
+    EXPECT_NE(again.find(L"0 pictures saved"), std::wstring::npos) << again;
+    EXPECT_NE(again.find(L"2 skipped: already there."), std::wstring::npos) << again;
+    EXPECT_EQ(FilesUnder(out).size(), 2u);
+    ExpectNoCallFromTheWindowThread();
+}
+
+TEST_F(ImportCommandTest, IntoThePickedFolderInDatedFoldersAndDeletedFromTheCameraOnceVerified) {
+    options_.camera.cameraDir = MakeCameraFolder(3, 32);
+    const std::wstring picked = work_ + L"\\picked";
+    options_.pickFolder = [picked](HWND, const std::wstring&, std::wstring* chosen) {
+        *chosen = picked;
+        return true;
+    };
+    Start();
+    OpenOptions({0, 2});
+    Press(options_dialog_, IDC_BROWSE);
+    ASSERT_TRUE(WaitUntil([&] { return OptionText(IDC_DESTINATION) == picked; }));
+    SetText(IDC_PATTERN, L"");
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(options_dialog_, IDC_DATED_FOLDERS)));
+    Check(IDC_DATED_FOLDERS, true);
+    Check(IDC_DELETE_AFTER, true);
+    Press(options_dialog_, IDOK);
+    HWND summary = WaitForSummary();
+    ASSERT_NE(summary, nullptr);
+    const std::wstring text = Text(GetDlgItem(summary, IDC_SUMMARY_TEXT));
+    EXPECT_NE(text.find(L"2 deleted from the camera."), std::wstring::npos) << text;
+    const auto files = FilesUnder(picked);
+    ASSERT_EQ(files.size(), 2u);
+    // YYYY-MM-DD\NAME: a folder of its own for the day the picture was taken.
+    for (const auto& file : files) EXPECT_EQ(file.first.size(), 10u + 1u + 12u) << file.first;
+    EXPECT_EQ(files[0].first.substr(10), L"\\PICT0001.BMP");
+    EXPECT_EQ(files[1].first.substr(10), L"\\PICT0003.BMP");
+    EXPECT_EQ(LogCount("DeletePicture("), 2);
+    Press(summary, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([this] { return WaitIdle() && ItemCount() == 1; }));
+    EXPECT_EQ(ItemText(0, 0).substr(0, 12), L"PICT0002.BMP");
+    ExpectNoCallFromTheWindowThread();
+}
+
+TEST_F(ImportCommandTest, CancelDuringASlowLinkImportLeavesNoPartialFileAndTheWindowAnswers) {
+    options_.camera.cameraDir = MakeCameraFolder(3, 160);  // 76,854 bytes: about 7 s each over serial
+    Start();
+    SimCam_SetLink(SIM_LINK_SERIAL);
+    SimCam_ClearLog();
+    const std::wstring out = work_ + L"\\slow";
+    OpenOptions({0, 1, 2});
+    SetText(IDC_DESTINATION, out);
+    Press(options_dialog_, IDOK);
+    HWND progress = WaitForDialogWith(IDC_PICTURE_BAR);
+    ASSERT_NE(progress, nullptr);
+    // The first picture is on its way.
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(GetDlgItem(progress, IDC_PICTURE_BAR), PBM_GETPOS, 0, 0) > 0; }));
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(Window(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer)) << "the window hangs";
+    Press(progress, IDCANCEL);
+    HWND summary = WaitForSummary(20000);
+    ASSERT_NE(summary, nullptr) << "Cancel did not stop the picture in hand";
+    const std::wstring text = Text(GetDlgItem(summary, IDC_SUMMARY_TEXT));
+    EXPECT_NE(text.find(L"0 pictures saved"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"Cancelled: 3 not imported."), std::wstring::npos) << text;
+    // Nothing half-written, and no later picture started.
+    EXPECT_TRUE(FilesUnder(out).empty());
+    EXPECT_EQ(LogCount("ReadPictureData("), 1);
+    EXPECT_TRUE(SendMessageTimeoutW(Window(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer));
+    ExpectNoCallFromTheWindowThread();
 }
 
 TEST(ImportProgram, CarriesAManifestForVisualStylesAndSystemDpiAwareness) {
