@@ -270,7 +270,14 @@ void ImportSession::ShowExample(HWND dialog) const {
     if (!fault.empty()) {
         text = L"This pattern cannot be used: " + Wide(fault);
     } else {
-        const PictureEntry& first = pictures_.front();
+        // A picture whose time the grid has read, where there is one.
+        const PictureEntry* example = &pictures_.front();
+        for (const PictureEntry& picture : pictures_)
+            if (picture.hasRecord) {
+                example = &picture;
+                break;
+            }
+        const PictureEntry& first = *example;
         PictureFacts facts;
         facts.name = common::Utf8FromAnsi(first.cameraName.c_str());
         facts.time = first.time;
