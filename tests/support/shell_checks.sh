@@ -17,19 +17,40 @@
 # name; it runs before the folder goes, however the check ends.
 
 # Listing needs none of the file's own arguments: they may be missing then.
+# Code outside the checks would still run, so it gets a folder to spoil.
 checks_listing=0
 if [ "${1:-}" = --list ]; then
     checks_listing=1
     set +u
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
 fi
 
+# An ok or bad line outside any check (a check merged in as plain lines, not
+# as a test: function) fails the file, listing too, so that it cannot go
+# unrun or spoil another check's folder.
 fail=0
-ok() { echo "ok   $1"; }
-bad() { echo "FAIL $1"; shift; printf '%s\n' "$@"; fail=1; }
+checks_current=""
+checks_stray=0
+ok() {
+    [ -n "$checks_current" ] || checks_stray=1
+    echo "ok   $1"
+}
+bad() {
+    [ -n "$checks_current" ] || checks_stray=1
+    echo "FAIL $1"
+    shift
+    printf '%s\n' "$@"
+    fail=1
+}
 
 checks_names() { declare -F | sed -n 's/^declare -f test:\(.*\)$/\1/p'; }
 
 checks_main() {
+    if [ "$checks_stray" = 1 ]; then
+        echo "FAIL $0 reports checks outside any test:NAME function; make each one a named check" >&2
+        exit 1
+    fi
     if [ "$checks_listing" = 1 ]; then
         checks_names
         exit 0
@@ -55,6 +76,7 @@ checks_main() {
         # in it.
         (
             work="$base/$name"
+            checks_current="$name"
             checks_cleanup=""
             mkdir -p "$work"
             trap 'if [ -n "$checks_cleanup" ]; then "$checks_cleanup"; fi; rm -rf "$work"' EXIT
