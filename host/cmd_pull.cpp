@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "console_import.h"
 #include "interruption.h"
+#include "file_time.h"
 #include "name_pattern.h"
 #include "text_encoding.h"
 
@@ -15,11 +16,17 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     options.thumbnails = line.Has("--thumbnails");
     options.deleteAfter = line.Has("--delete-after");
     options.verify = line.Has("--verify");
+    options.dryRun = line.Has("--dry-run");
+    if (line.Has("--since") && !ParseCameraTime(line.Value("--since"), &options.since))
+        return UsageError(
+            "--since takes a time on the camera's clock: YYYY-MM-DD, YYYY-MM-DDTHH:MM or "
+            "YYYY-MM-DDTHH:MM:SS");
     options.namePattern = line.Value("--name");
     std::string error;
     if (line.Has("--name") && !CheckNamePattern(options.namePattern, &error)) return UsageError(error);
     if (error = CheckImportOptions(options); !error.empty()) return UsageError(error);
-    if (!MakeFolder(folder)) return kExitFailed;
+    // A dry run makes nothing, the folder neither.
+    if (!options.dryRun && !MakeFolder(folder)) return kExitFailed;
 
     CameraSession session(module);
     Listing listing;

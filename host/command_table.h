@@ -26,6 +26,9 @@ TESSALY_COMMAND(RunPull,
      {"--delete-after", nullptr, nullptr,
       "delete each picture from the camera once its file is flushed, read back and found identical"},
      {"--verify", nullptr, nullptr, "read every saved file back and compare it with what the camera delivered"},
+     {"--since", nullptr, "DATE",
+      "only pictures taken on or after DATE (YYYY-MM-DD[THH:MM[:SS]], the camera's clock)"},
+     {"--dry-run", nullptr, nullptr, "show the file each picture would get, reading no picture data"},
      kNoSpaceCheck, kJson})
 TESSALY_COMMAND(RunDelete,
     "delete", "LIST", "delete the pictures of LIST (2, 3-7, 2,4, 5- for 5 to the last, all) from the camera", {})

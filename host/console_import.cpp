@@ -23,7 +23,8 @@ class ConsoleObserver : public ImportObserver {
 public:
     // `intoFile`: one picture into a named file (get N FILE): no "[i/n]"
     // labels, failures as "tessaly-host: WHY".
-    ConsoleObserver(bool intoFile, Json* entries) : intoFile_(intoFile), entries_(entries) {}
+    ConsoleObserver(bool intoFile, bool dryRun, Json* entries)
+        : intoFile_(intoFile), dryRun_(dryRun), entries_(entries) {}
 
     bool StopRequested() override { return Interrupted(); }
 
@@ -64,12 +65,18 @@ private:
         return shown;
     }
 
-    bool intoFile_;
+    bool intoFile_, dryRun_;
     Json* entries_;
     std::unique_ptr<ProgressBar> bar_;
 };
 
 void ConsoleObserver::PictureFinished(const PictureEvent& picture, const PictureResult& result) {
+    // A dry run's plan is what was asked for: on stdout, also with -q.
+    if (dryRun_ && entries_ == nullptr && result.picture == ItemOutcome::kPlanned)
+        Out("%s%s -> %s\n", Prefix(picture).c_str(), ShownName(picture.name).c_str(), result.file.c_str());
+    if (dryRun_ && entries_ == nullptr && result.picture == ItemOutcome::kSkipped)
+        Out("%s%s: the same picture is already there as %s; would be skipped\n", Prefix(picture).c_str(),
+            ShownName(picture.name).c_str(), result.file.c_str());
     if (entries_ == nullptr) return;
     Json entry = {{"index", picture.index},
                   {"name", picture.name},
@@ -119,7 +126,7 @@ bool MakeFolder(const std::string& folder) {
 
 ImportReport ImportIntoFolder(const CameraSession& session, const std::vector<PictureRef>& pictures,
                               const std::string& folder, const ImportOptions& options, Json* entries) {
-    ConsoleObserver observer(false, entries);
+    ConsoleObserver observer(false, options.dryRun, entries);
     PictureImport import(session.Access(), folder, options, &observer, IsVerbose());
     const ImportReport report = import.Run(pictures);
     SayRefusal(report);
@@ -128,7 +135,7 @@ ImportReport ImportIntoFolder(const CameraSession& session, const std::vector<Pi
 
 ImportReport ImportIntoFile(const CameraSession& session, const PictureRef& picture, const std::string& path,
                             const ImportOptions& options) {
-    ConsoleObserver observer(true, nullptr);
+    ConsoleObserver observer(true, false, nullptr);
     PictureImport import(session.Access(), "", options, &observer, IsVerbose());
     const ImportReport report = import.RunToFile(picture, path);
     SayRefusal(report);
@@ -138,6 +145,14 @@ ImportReport ImportIntoFile(const CameraSession& session, const PictureRef& pict
 void PrintSaveSummary(const ImportReport& report, const std::string& folder, const ImportOptions& options) {
     // A run that did not start said why on stderr.
     if (IsQuiet() || !report.refused.empty()) return;
+    if (options.dryRun) {
+        Out("Dry run: %d of %zu %s would be saved to %s (%s)", report.planned, report.count,
+            report.count == 1 ? "picture" : "pictures", folder.c_str(), FormatBytes(report.bytesPlanned).c_str());
+        if (report.pictures.skipped) Out(", %d skipped (already there)", report.pictures.skipped);
+        if (report.leftOut) Out(", %d left out (before --since)", report.leftOut);
+        Out("; nothing was read or written.\n");
+        return;
+    }
     const int notReached = report.NotReached() - report.stop.notTried;
     Out("%d of %zu %s saved to %s (%s in %.1f s)", report.pictures.saved, report.count,
         report.count == 1 ? "picture" : "pictures", folder.c_str(), FormatBytes(report.bytes).c_str(), report.seconds);
@@ -147,6 +162,7 @@ void PrintSaveSummary(const ImportReport& report, const std::string& folder, con
         Out(", %d skipped (already there%s)", report.pictures.skipped,
             report.deleteAfter ? "; left on the camera" : "");
     if (report.pictures.failed) Out(", %d failed", report.pictures.failed);
+    if (report.leftOut) Out(", %d left out (before --since)", report.leftOut);
     if (notReached > 0) Out(", %d not saved (interrupted)", notReached);
     if (report.stop.stopped)
         Out("; stopped, since %s: %d %s not tried", report.stop.cause.c_str(), report.stop.notTried,
@@ -164,6 +180,8 @@ Json SaveReportJson(const ImportReport& report, const std::string& folder, Json 
                 {"skipped", report.pictures.skipped},
                 {"failed", report.pictures.failed},
                 {"notReached", report.NotReached()},
+                {"planned", report.planned},
+                {"leftOut", report.leftOut},
                 {"deleted", report.deleted},
                 {"keptOnCamera", report.keptOnCamera},
                 {"thumbnails",

@@ -11,9 +11,19 @@
 
 #include <windows.h>
 
+#include <string>
+
 // The UTC file time for the camera's reading; false when there is no
 // reading (0) or it is no valid date.
 bool CameraTimeToFileTime(const FILETIME& cameraClock, FILETIME* utc);
+
+// A time on the camera's clock from "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or
+// "YYYY-MM-DDTHH:MM:SS" (a blank for the T too), as the camera's records
+// carry it (no zone); false for anything else.
+bool ParseCameraTime(const std::string& text, FILETIME* time);
+
+// Whether `a` is earlier than `b`.
+bool Earlier(const FILETIME& a, const FILETIME& b);
 
 // Whether two file times lie within `seconds` of each other (FAT keeps
 // modification times in 2-second steps).

@@ -16,6 +16,7 @@ uint64_t BytesToDownload(ImportRun& run, const PictureRef& picture, size_t posit
     std::string what;
     if (ReadPictureRecord(run.camera, picture.index, false, &job.record, &thumbnailStatus, &what) != DCP_OK) return 0;
     ReadTime(&job);
+    if (LeftOut(run, job)) return 0;
     PlanBaseName(run, &job);
     return SettlePictureName(run, &job, names) == InPlace::kSamePicture ? 0 : job.record->size;
 }
@@ -51,7 +52,7 @@ bool PlanRun(ImportRun& run, const std::vector<PictureRef>& pictures) {
     }
     run.figures.bytesTotal = total;
     run.report.bytesPlanned = total;
-    if (run.options.spaceCheck && !EnoughSpace(run, run.folder, total)) return false;
+    if (run.options.spaceCheck && !run.options.dryRun && !EnoughSpace(run, run.folder, total)) return false;
     run.observer->RunPlanned(run.figures);
     return true;
 }

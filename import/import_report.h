@@ -19,6 +19,7 @@ enum class ItemOutcome {
     kFailed,      // the cause is in PictureResult::error
     kNotReached,  // stopped (Ctrl+C, Cancel, a destination failure) before it
     kPlanned,     // a dry run: would be saved under PictureResult::file
+    kLeftOut,     // taken before ImportOptions::since (or with no time)
 };
 
 // "saved", "skipped", "failed", "not reached", "planned", "not asked".
@@ -61,6 +62,7 @@ struct ImportReport {
     size_t count = 0;  // pictures in the run
     ItemTally pictures, thumbnails;
     int planned = 0;           // a dry run's pictures that would be saved
+    int leftOut = 0;           // taken before ImportOptions::since, or with no time then
     int deleted = 0;           // deleted from the camera
     int keptOnCamera = 0;      // saved, but --delete-after could not or would not delete
     bool deleteAfter = false;  // so a picture skipped stayed on the camera

@@ -52,6 +52,7 @@ void ImportRun::Finish(PictureJob* job) {
     Count(result.picture, &report.pictures);
     Count(result.thumbnail, &report.thumbnails);
     if (result.picture == ItemOutcome::kPlanned) ++report.planned;
+    if (result.picture == ItemOutcome::kLeftOut) ++report.leftOut;
     if (result.deleted) ++report.deleted;
     if (result.keptOnCamera) ++report.keptOnCamera;
     // The temporaries go before their folders do.
@@ -131,6 +132,8 @@ const char* ItemOutcomeName(ItemOutcome outcome) {
             return "failed";
         case ItemOutcome::kPlanned:
             return "planned";
+        case ItemOutcome::kLeftOut:
+            return "left out";
         case ItemOutcome::kNotAsked:
             return "not asked";
         case ItemOutcome::kNotReached:
@@ -140,7 +143,7 @@ const char* ItemOutcomeName(ItemOutcome outcome) {
 }
 
 int ImportReport::NotReached() const {
-    const int left = static_cast<int>(count) - pictures.saved - pictures.skipped - pictures.failed - planned;
+    const int left = static_cast<int>(count) - pictures.saved - pictures.skipped - pictures.failed - planned - leftOut;
     return std::max(left, 0);
 }
 

@@ -103,9 +103,35 @@ void ReadTime(PictureJob* job) {
 StepOutcome PlanNameStep(ImportRun& run, PictureJob* job) {
     // The record comes first: its size and time tell whether a file in
     // place is this picture, and a pattern takes its time.
-    const StepOutcome read = ReadRecordStep(run, job, run.options.thumbnails);
+    const StepOutcome read = ReadRecordStep(run, job, run.options.thumbnails && !run.options.dryRun);
     if (read != StepOutcome::kDone) return read;
+    if (LeftOut(run, *job)) {
+        job->result.picture = ItemOutcome::kLeftOut;
+        job->result.thumbnail = ItemOutcome::kNotAsked;
+        return StepOutcome::kSkipped;
+    }
     PlanBaseName(run, job);
+    return StepOutcome::kDone;
+}
+
+bool LeftOut(const ImportRun& run, const PictureJob& job) {
+    const FILETIME& since = run.options.since;
+    if (since.dwLowDateTime == 0 && since.dwHighDateTime == 0) return false;
+    const FILETIME& taken = job.record->time;
+    if (taken.dwLowDateTime == 0 && taken.dwHighDateTime == 0) return true;
+    return Earlier(taken, since);
+}
+
+// A dry run: the file each picture would get, or why it would be skipped;
+// nothing is made and no picture data is read.
+StepOutcome DryRunStep(ImportRun& run, PictureJob* job) {
+    if (SettlePictureName(run, job, &run.names) == InPlace::kSamePicture) {
+        job->result.picture = ItemOutcome::kSkipped;
+        return StepOutcome::kSkipped;
+    }
+    job->result.picture = ItemOutcome::kPlanned;
+    if (!job->sameSizeFiles.empty())
+        run.Note(*job, "a file of its size is there with another time: its bytes will tell");
     return StepOutcome::kDone;
 }
 
@@ -373,6 +399,10 @@ StepOutcome DeleteStep(ImportRun& run, PictureJob* job) {
 
 void ImportPicture(ImportRun& run, PictureJob* job) {
     StepOutcome step = PlanNameStep(run, job);
+    if (step == StepOutcome::kDone && run.options.dryRun) {
+        DryRunStep(run, job);
+        step = StepOutcome::kSkipped;
+    }
     if (step == StepOutcome::kDone) step = CheckDestinationStep(run, job);
     // A picture that fails leaves its thumbnail to be tried, and the other
     // way round; only a stop ends the picture early.

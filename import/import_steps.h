@@ -79,6 +79,9 @@ struct PictureJob {
 bool PlanRun(ImportRun& run, const std::vector<PictureRef>& pictures);
 // Whether `needed` bytes fit into `folder`; sets report.refused when not.
 bool EnoughSpace(ImportRun& run, const std::string& folder, uint64_t needed);
+// Whether the picture was taken before ImportOptions::since (or has no time
+// when that is set).
+bool LeftOut(const ImportRun& run, const PictureJob& job);
 // The picture's file time from its record (result.fileTime).
 void ReadTime(PictureJob* job);
 // The picture's name as planned, before any "-N" (job->baseName).

@@ -228,6 +228,29 @@ EOF
     || bad "same picture: the other picture kept, this one saved" "$(ls -l "$work/days")"
 }
 
+# A dry run shows each picture's planned file and reads no picture data
+# (the simulator's call log), makes no folder; --since leaves out what the
+# camera took before.
+test:dry-run-and-since() {
+  expect "dry run: every planned file" 0 '^\[1/4\] PICT0001\.JPG -> .*planned.PICT0001\.JPG$' \
+    '^Dry run: 4 of 4 pictures would be saved to .*planned \(46\.3 KiB\); nothing was read or written\.$' \
+    -- pull "$work/planned" --dry-run
+  [ ! -e "$work/planned" ] && ok "dry run: no folder made" || bad "dry run: no folder made" "$(ls -la "$work/planned")"
+  expect "dry run: after a pull, what is there" 0 '^2 of 2 pictures saved' -- get 1-2 "$work/planned"
+  rm -f "$work/calls.log"
+  DIGITACAM_SIM_LOG="$work/calls.log" expect "dry run: the same pictures would be skipped" 0 \
+    '^\[1/4\] PICT0001\.JPG: the same picture is already there as .*; would be skipped$' \
+    'would be saved to .*, 2 skipped \(already there\)' -- pull "$work/planned" --dry-run
+  if grep -q '^ReadPictureData' "$work/calls.log" || ! grep -q '^GetPictureInfo' "$work/calls.log"; then
+    bad "dry run: no picture data read" "$(cat "$work/calls.log")"
+  else
+    ok "dry run: no picture data read"
+  fi
+  expect "since: the pictures from that time on" 0 '^2 of 4 pictures saved .*2 left out \(before --since\)' \
+    '!PICT000[12]' -- pull "$work/since" --since 2001-05-14T09:40
+  expect "since: a date that does not parse" 2 '--since takes a time on the camera' -- pull "$work/since" --since 14.5.2001
+}
+
 # Dated folders from the pattern, made as needed; a pattern whose literal
 # parts would leave the folder or name a device is refused before anything
 # is read; folders made for a picture that failed are removed again.
