@@ -28,6 +28,17 @@ void ImportRun::Begin(size_t count) {
 
 ImportReport ImportRun::End() {
     report.seconds = (GetTickCount() - started) / 1000.0;
+    static const char* const kNames[kPhases] = {"plan (records, names, free space)",
+                                                "records",
+                                                "destinations",
+                                                "download",
+                                                "write, verify, delete",
+                                                "counting"};
+    std::string profile = "time by phase:";
+    for (int i = 0; i < kPhases; ++i)
+        profile +=
+            std::string(i ? "," : "") + " " + kNames[i] + " " + std::to_string(phases[i] / 1000.0).substr(0, 5) + " s";
+    Detail(profile);
     report.interrupted = observer->StopRequested();
     return report;
 }

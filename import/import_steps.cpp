@@ -398,17 +398,22 @@ StepOutcome DeleteStep(ImportRun& run, PictureJob* job) {
 }
 
 void ImportPicture(ImportRun& run, PictureJob* job) {
+    PhaseClock clock(run.phases);
     StepOutcome step = PlanNameStep(run, job);
+    clock.Lap(ImportRun::kRecords);
     if (step == StepOutcome::kDone && run.options.dryRun) {
         DryRunStep(run, job);
         step = StepOutcome::kSkipped;
     }
     if (step == StepOutcome::kDone) step = CheckDestinationStep(run, job);
+    clock.Lap(ImportRun::kDestinations);
     // A picture that fails leaves its thumbnail to be tried, and the other
     // way round; only a stop ends the picture early.
     if (step == StepOutcome::kDone && job->wantPicture) {
         StepOutcome picture = DownloadStep(run, job);
+        clock.Lap(ImportRun::kDownload);
         if (picture == StepOutcome::kDone) picture = WritePictureStep(run, job);
+        clock.Lap(ImportRun::kWrite);
         if (picture == StepOutcome::kInterrupted || picture == StepOutcome::kRunStopped) step = picture;
     }
     if (step == StepOutcome::kDone && job->wantThumbnail) {
@@ -416,7 +421,9 @@ void ImportPicture(ImportRun& run, PictureJob* job) {
         if (thumbnail == StepOutcome::kInterrupted || thumbnail == StepOutcome::kRunStopped) step = thumbnail;
     }
     if (step == StepOutcome::kDone) DeleteStep(run, job);
+    clock.Lap(ImportRun::kWrite);
     run.Finish(job);
+    clock.Lap(ImportRun::kFinish);
 }
 
 void ImportPictureToFile(ImportRun& run, const std::string& path, PictureJob* job) {

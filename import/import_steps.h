@@ -51,8 +51,26 @@ struct ImportRun {
     ImportReport report;
     RunFigures figures;
     DWORD started = 0;
+    // Milliseconds spent in each phase, for --verbose's profile.
+    enum Phase { kPlan, kRecords, kDestinations, kDownload, kWrite, kFinish, kPhases };
+    DWORD phases[kPhases] = {};
     bool downloading = false;  // the first download has begun, at firstDownload
     DWORD firstDownload = 0;
+};
+
+// Adds the time since its last lap to a phase.
+class PhaseClock {
+public:
+    explicit PhaseClock(DWORD* phases) : phases_(phases), last_(GetTickCount()) {}
+    void Lap(int phase) {
+        const DWORD now = GetTickCount();
+        phases_[phase] += now - last_;
+        last_ = now;
+    }
+
+private:
+    DWORD* phases_;
+    DWORD last_;
 };
 
 struct PictureJob {

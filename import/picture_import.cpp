@@ -16,7 +16,9 @@ PictureImport::~PictureImport() = default;
 ImportReport PictureImport::Run(const std::vector<PictureRef>& pictures) {
     ImportRun& run = *state_;
     run.Begin(pictures.size());
+    PhaseClock clock(run.phases);
     const bool planned = PlanRun(run, pictures);
+    clock.Lap(ImportRun::kPlan);
     for (size_t i = 0; i < pictures.size(); ++i) {
         PictureJob job(run, pictures[i], i + 1);
         if (!planned || run.ShouldStop()) {
