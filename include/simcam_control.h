@@ -17,13 +17,16 @@
 // A whole program can also be run against a failing or lying camera without
 // control code: DIGITACAM_SIM_FAIL in the environment holds entries separated
 // by commas, each armed when the library is first used:
-//   ORDINAL:NTH:CODE          arms SimCam_FailCall(ORDINAL, NTH, CODE)
-//   ORDINAL:NTH:ACTION[=ARG]  arms SimCam_ArmAction(ORDINAL, NTH, the action
-//                             named, ARG), ARG 1 when it is left out
+//   ORDINAL:NTH:CODE                 arms SimCam_FailCall(ORDINAL, NTH, CODE)
+//   ORDINAL:NTH:ACTION[=ARG][:CODE]  arms SimCam_ArmFault(ORDINAL, NTH, the
+//                                    action named, ARG, CODE), ARG 1 and
+//                                    CODE -1010 when left out
 // ORDINAL, NTH, CODE and ARG are whole decimal numbers; ACTION is the name of
-// one of ORDINAL's actions, given beside the SIM_ACTION_* constants below.
-// Example: "30:1:count-beyond-array=65536,6:2:block-smaller". A value that
-// does not parse is a setup error (SimCam_SetupError). Likewise
+// one of ORDINAL's actions, or of an action of any operation, as the
+// actions' list (simcam_fault_actions.h) gives them; only an action that
+// fails takes a CODE. Blanks around entries, numbers and names are allowed.
+// Example: "30:1:count-beyond-array=65536,6:2:fail-after-bytes=4096:-1014".
+// A value that does not parse is a setup error (SimCam_SetupError). Likewise
 // DIGITACAM_SIM_LINK=serial|usb|instant (any case) does SimCam_SetLink for
 // that link; another value is a setup error.
 //
@@ -96,25 +99,12 @@ private:
 // Every quirk off: what SimCam_Reset and SimCam_SetQuirks(nullptr) set.
 constexpr SimQuirks kSimQuirksOff = {INT32_MIN, 0, -1, -1, -1, INT32_MIN, 0, -1};
 
-// The lies of SimCam_ArmAction: the armed call does its work as usual and,
-// when that succeeds, misreports what it hands over. In quotes the name
-// DIGITACAM_SIM_FAIL gives each.
-constexpr int32_t SIM_ACTION_NONE = 0;
-// ListPictures (30), "count-beyond-array": reports the real count plus ARG;
-// the array stays the real one, so a count above it runs past its block.
-constexpr int32_t SIM_ACTION_COUNT_BEYOND_ARRAY = 1;
-// ListPictures (30), "array-again": hands over the array of the listing
-// before (the one its caller was given last, whatever became of it) instead
-// of a new one, with the count ARG.
-constexpr int32_t SIM_ACTION_ARRAY_AGAIN = 2;
-// ReadPictureData (6), "size-beyond-block": the size word says ARG bytes
-// more than the block holds.
-constexpr int32_t SIM_ACTION_SIZE_BEYOND_BLOCK = 3;
-// ReadPictureData (6), "block-larger" and "block-smaller": a block and size
-// word of the picture's GetPictureInfo size plus, or minus, ARG bytes (not
-// below 0), the picture's bytes followed by the pattern (SimPatternByte).
-constexpr int32_t SIM_ACTION_BLOCK_LARGER = 4;
-constexpr int32_t SIM_ACTION_BLOCK_SMALLER = 5;
+// The actions of SimCam_ArmAction and SimCam_ArmFault, each described in
+// the actions' list with the name DIGITACAM_SIM_FAIL gives it.
+constexpr int32_t SIM_ACTION_NONE = 0;  // fail at once with the code armed
+#define SIMCAM_ACTION(CONSTANT, NUMBER, NAME, ORDINAL, FAILS) constexpr int32_t CONSTANT = NUMBER;
+#include "simcam_fault_actions.h"
+#undef SIMCAM_ACTION
 
 // How progress notifications are delivered during ReadPictureData.
 constexpr int32_t SIM_PROGRESS_CALLING_THREAD = 0;

@@ -75,11 +75,14 @@ SIMCAM_KNOB(int32_t, SimCam_PictureCount, (void), (), 0, PictureCount)
 // now (1 = the next call), doing nothing else. Several may be armed at once.
 SIMCAM_KNOB(void, SimCam_FailCall, (int32_t ordinal, int32_t nth, int32_t code), (ordinal, nth, code), void(), FailCall)
 
-// Makes the operation with this ordinal tell the lie `action` (SIM_ACTION_*,
-// with its argument) on its nth call from now. An action that is not the
-// operation's arms nothing. Arming a call already armed, to fail or to lie,
-// replaces what was armed.
-SIMCAM_KNOB(void, SimCam_ArmAction, (int32_t ordinal, int32_t nth, int32_t action, int32_t arg), (ordinal, nth, action, arg), void(), ArmAction)
+// Makes the operation with this ordinal take the action (SIM_ACTION_*, with
+// its argument) on its nth call from now; an action that fails the call
+// answers `code`. An action that is not the operation's arms nothing.
+// Arming a call already armed, with a code or an action, replaces what was
+// armed.
+SIMCAM_KNOB(void, SimCam_ArmFault, (int32_t ordinal, int32_t nth, int32_t action, int32_t arg, int32_t code), (ordinal, nth, action, arg, code), void(), ArmAction)
+// SimCam_ArmFault with the code -1010, the library's general failure.
+SIMCAM_KNOB(void, SimCam_ArmAction, (int32_t ordinal, int32_t nth, int32_t action, int32_t arg), (ordinal, nth, action, arg, simcam::kGeneralFailure), void(), ArmAction)
 
 // Progress: `steps` notifications per ReadPictureData (0 = none), delivered
 // as SIM_PROGRESS_*, to the kind-7 registration of the camera handle read on.

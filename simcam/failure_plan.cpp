@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "library_codes.h"
+
 namespace simcam {
 
 namespace {
@@ -14,28 +16,32 @@ namespace {
 struct Action {
     const wchar_t* name;
     int32_t action;
-    int32_t ordinal;
+    int32_t ordinal;  // 0: any operation's
+    bool fails;
 };
 
 constexpr Action kActions[] = {
-    {L"count-beyond-array", SIM_ACTION_COUNT_BEYOND_ARRAY, kOrdinalListPictures},
-    {L"array-again", SIM_ACTION_ARRAY_AGAIN, kOrdinalListPictures},
-    {L"size-beyond-block", SIM_ACTION_SIZE_BEYOND_BLOCK, kOrdinalReadPictureData},
-    {L"block-larger", SIM_ACTION_BLOCK_LARGER, kOrdinalReadPictureData},
-    {L"block-smaller", SIM_ACTION_BLOCK_SMALLER, kOrdinalReadPictureData},
+#define SIMCAM_ACTION(CONSTANT, NUMBER, NAME, ORDINAL, FAILS) {L"" NAME, CONSTANT, ORDINAL, FAILS != 0},
+#include "simcam_fault_actions.h"
+#undef SIMCAM_ACTION
 };
+
+const Action* FindAction(int32_t action) {
+    for (const Action& known : kActions)
+        if (known.action == action) return &known;
+    return nullptr;
+}
 
 }  // namespace
 
-int32_t ActionOrdinal(int32_t action) {
-    for (const Action& known : kActions)
-        if (known.action == action) return known.ordinal;
-    return 0;
+bool IsActionOf(int32_t action, int32_t ordinal) {
+    const Action* known = FindAction(action);
+    return known != nullptr && (known->ordinal == 0 || known->ordinal == ordinal);
 }
 
 void FailurePlan::Arm(int32_t ordinal, int32_t nth, const ArmedCall& armed) {
     if (ordinal <= 0 || ordinal >= kOrdinalLimit || nth < 1) return;
-    if (armed.action != SIM_ACTION_NONE && ActionOrdinal(armed.action) != ordinal) return;
+    if (armed.action != SIM_ACTION_NONE && !IsActionOf(armed.action, ordinal)) return;
     armed_[{ordinal, calls_[ordinal] + static_cast<uint64_t>(nth)}] = armed;
 }
 
@@ -105,7 +111,7 @@ bool ParseWhat(const std::wstring& field, ArmedCall* armed) {
     const std::wstring name = Trimmed(text.substr(0, equals));
     for (const Action& known : kActions) {
         if (name != known.name) continue;
-        armed->code = 0;
+        armed->code = kGeneralFailure;
         armed->action = known.action;
         armed->arg = 1;
         return equals == std::wstring::npos || ParseWhole(text.substr(equals + 1), &armed->arg);
@@ -116,7 +122,8 @@ bool ParseWhat(const std::wstring& field, ArmedCall* armed) {
 std::wstring ActionList(int32_t ordinal) {
     std::wstring list;
     for (const Action& known : kActions)
-        if (known.ordinal == ordinal) list += (list.empty() ? L"" : L" ") + std::wstring(known.name);
+        if (known.ordinal == ordinal || known.ordinal == 0)
+            list += (list.empty() ? L"" : L" ") + std::wstring(known.name);
     return list.empty() ? L"none" : list;
 }
 
@@ -133,15 +140,30 @@ bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* fai
         const std::wstring which = L"entry " + std::to_wstring(number) + L" (\"" + entry + L"\")";
         const std::size_t first = entry.find(L':');
         const std::size_t second = first == std::wstring::npos ? first : entry.find(L':', first + 1);
+        const std::size_t third = second == std::wstring::npos ? second : entry.find(L':', second + 1);
         PlannedFailure failure{};
-        if (second == std::wstring::npos || entry.find(L':', second + 1) != std::wstring::npos ||
+        if (second == std::wstring::npos ||
+            (third != std::wstring::npos && entry.find(L':', third + 1) != std::wstring::npos) ||
             !ParseWhole(entry.substr(0, first), &failure.ordinal) ||
             !ParseWhole(entry.substr(first + 1, second - first - 1), &failure.nth) ||
-            !ParseWhat(entry.substr(second + 1), &failure.armed)) {
+            !ParseWhat(entry.substr(second + 1, third == std::wstring::npos ? third : third - second - 1),
+                       &failure.armed) ||
+            (third != std::wstring::npos && failure.armed.action == SIM_ACTION_NONE)) {
             *error = which +
                      L" is not ORDINAL:NTH:CODE, three whole numbers such as 6:1:-1014, nor "
-                     L"ORDINAL:NTH:ACTION[=ARG] such as 6:1:size-beyond-block=16";
+                     L"ORDINAL:NTH:ACTION[=ARG][:CODE] such as 6:1:fail-after-bytes=4096:-1014";
             return false;
+        }
+        if (third != std::wstring::npos) {
+            const Action* action = FindAction(failure.armed.action);
+            if (action == nullptr || !action->fails) {
+                *error = which + L": only an action that fails the call takes a CODE";
+                return false;
+            }
+            if (!ParseWhole(entry.substr(third + 1), &failure.armed.code)) {
+                *error = which + L": the CODE after the action is not a whole number";
+                return false;
+            }
         }
         if (!IsOperationOrdinal(failure.ordinal)) {
             *error = which + L": " + std::to_wstring(failure.ordinal) + L" is no operation's ordinal; they are " +
@@ -152,7 +174,7 @@ bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* fai
             *error = which + L": NTH counts calls from 1 (1 is the next call)";
             return false;
         }
-        if (failure.armed.action != SIM_ACTION_NONE && ActionOrdinal(failure.armed.action) != failure.ordinal) {
+        if (failure.armed.action != SIM_ACTION_NONE && !IsActionOf(failure.armed.action, failure.ordinal)) {
             *error = which + L": that action is not one of operation " + std::to_wstring(failure.ordinal) +
                      L"'s; its actions are " + ActionList(failure.ordinal);
             return false;

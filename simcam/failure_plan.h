@@ -1,7 +1,7 @@
-// Calls armed by SimCam_FailCall and SimCam_ArmAction: "the nth call of
-// operation X from now returns code C", or "... does its work and then lies
-// about what it hands over" (an action, SIM_ACTION_* of simcam_control.h).
-// Every call of an operation counts, failed ones included.
+// Calls armed by SimCam_FailCall and SimCam_ArmFault: "the nth call of
+// operation X from now returns code C", or "... takes an action" (one of
+// include/simcam_fault_actions.h: a lie about what it hands over, a fault
+// inside the call). Every call of an operation counts, failed ones included.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +19,17 @@ namespace simcam {
 constexpr int32_t kOrdinalLimit = 64;
 static_assert(kOrdinalStopLibrary < kOrdinalLimit, "the plan counts every operation");
 
-// What one armed call does: fail with `code` (action SIM_ACTION_NONE), or
-// run and then tell the action's lie, with `arg`.
+// What one armed call does: fail at once with `code` (action
+// SIM_ACTION_NONE), or take the action with `arg`, failing with `code`
+// where the action fails.
 struct ArmedCall {
     int32_t code;
     int32_t action;
     int32_t arg;
 };
 
-// The operation an action lies in, or 0 for no action of that number.
-int32_t ActionOrdinal(int32_t action);
+// Whether the action is one of the operation's (or of any operation's).
+bool IsActionOf(int32_t action, int32_t ordinal);
 
 class FailurePlan {
 public:
@@ -52,13 +53,9 @@ struct PlannedFailure {
     ArmedCall armed;
 };
 
-// A plan as DIGITACAM_SIM_FAIL gives it (simcam_control.h has the syntax):
-// entries ORDINAL:NTH:CODE or ORDINAL:NTH:ACTION[=ARG] separated by commas,
-// whole decimal numbers, ORDINAL one of the operations', NTH 1 or more, CODE
-// and ARG any 32-bit value, ACTION the name of one of that operation's
-// actions; blanks around entries, numbers and names are allowed, and an
-// empty plan arms nothing. False, with *error naming the first entry that is
-// wrong and how, when the text is anything else.
+// A plan as DIGITACAM_SIM_FAIL gives it (simcam_control.h has the syntax);
+// an empty plan arms nothing. False, with *error naming the first entry
+// that is wrong and how, when the text is anything else.
 bool ParseFailurePlan(const std::wstring& text, std::vector<PlannedFailure>* failures, std::wstring* error);
 
 }  // namespace simcam

@@ -1,8 +1,12 @@
 // The sixteen exported operations of the camera library, exported by
-// ordinal only. Each one counts its call for failure injection (an armed
-// call answers its code and does nothing else), lets the simulator do the
-// work, and writes its line to the log when it returns. Nothing is thrown
-// out of the library: a failure inside answers a library code.
+// ordinal only. Each one counts its call for failure injection (a call
+// armed with a code answers it and does nothing else; one armed with an
+// action takes it: a hang here, a fault inside the work there, a lie
+// afterwards), lets the simulator do the work, and writes its line to the
+// log when it returns. Nothing is thrown out of the library: a failure
+// inside answers a library code.
+#include <windows.h>
+
 #include <new>
 
 #include "call_lies.h"
@@ -13,16 +17,17 @@ namespace {
 
 using simcam::Simulator;
 
-// A call armed with an action does its work and, when that succeeds, has
-// `lie` misreport what it hands over.
+// A call armed with an action is given it to do its work with and, when
+// that succeeds, has `lie` misreport what it hands over.
 template <typename Work, typename Lie>
-int32_t Run(int32_t ordinal, Work work, Lie lie) noexcept {
+int32_t RunArmed(int32_t ordinal, Work work, Lie lie) noexcept {
     try {
         Simulator& simulator = Simulator::Instance();
-        simcam::ArmedCall armed{};
+        simcam::ArmedCall armed{0, SIM_ACTION_NONE, 0};
         const bool isArmed = simulator.TakeFailure(ordinal, &armed);
         if (isArmed && armed.action == SIM_ACTION_NONE) return armed.code;
-        const int32_t result = work(simulator);
+        if (armed.action == SIM_ACTION_HANG && armed.arg > 0) Sleep(static_cast<DWORD>(armed.arg));
+        const int32_t result = work(simulator, armed);
         if (!isArmed || result != simcam::kResultOk) return result;
         return lie(simulator, armed);
     } catch (const std::bad_alloc&) {
@@ -32,10 +37,12 @@ int32_t Run(int32_t ordinal, Work work, Lie lie) noexcept {
     }
 }
 
-// Only the reads and the listing have actions; the plan arms no other.
+// An operation whose work takes no action of its own (a hang is taken above).
 template <typename Work>
 int32_t Run(int32_t ordinal, Work work) noexcept {
-    return Run(ordinal, work, [](Simulator&, const simcam::ArmedCall&) { return simcam::kResultOk; });
+    return RunArmed(
+        ordinal, [&](Simulator& s, const simcam::ArmedCall&) { return work(s); },
+        [](Simulator&, const simcam::ArmedCall&) { return simcam::kResultOk; });
 }
 
 simcam::CallLog& Log() noexcept { return Simulator::Instance().log(); }
@@ -69,9 +76,11 @@ int32_t __cdecl CloseCamera(CameraHandle camera) {
 int32_t __cdecl ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
                                 uint32_t* size) {
     Simulator::LateReports late;
-    const int32_t result = Run(
+    const int32_t result = RunArmed(
         kOrdinalReadPictureData,
-        [&](Simulator& s) { return s.ReadPictureData(camera, picture, selector, data, size, &late); },
+        [&](Simulator& s, const simcam::ArmedCall& armed) {
+            return s.ReadPictureData(camera, picture, selector, data, size, &late, armed);
+        },
         [&](Simulator& s, const simcam::ArmedCall& armed) {
             return simcam::LieAboutRead(s, armed, camera, picture, data, size);
         });
@@ -138,8 +147,9 @@ int32_t __cdecl GetPictureInfo(CameraHandle camera, PictureHandle picture, Camer
 }
 
 int32_t __cdecl ListPictures(CameraHandle camera, int32_t* count, PictureHandle** handles) {
-    const int32_t result = Run(
-        kOrdinalListPictures, [&](Simulator& s) { return s.ListPictures(camera, count, handles); },
+    const int32_t result = RunArmed(
+        kOrdinalListPictures,
+        [&](Simulator& s, const simcam::ArmedCall&) { return s.ListPictures(camera, count, handles); },
         [&](Simulator&, const simcam::ArmedCall& armed) { return simcam::LieAboutListing(armed, count, handles); });
     if (result == simcam::kResultOk) simcam::RememberListing(*handles);
     Log().Line("ListPictures(%u) -> %d", U(camera), I(result));

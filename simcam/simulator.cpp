@@ -245,10 +245,10 @@ void Simulator::FailCall(int32_t ordinal, int32_t nth, int32_t code) {
     failures_.Arm(ordinal, nth, ArmedCall{code, SIM_ACTION_NONE, 0});
 }
 
-void Simulator::ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg) {
-    if (ActionOrdinal(action) != ordinal) return;
+void Simulator::ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg, int32_t code) {
+    if (!IsActionOf(action, ordinal)) return;
     const std::lock_guard<std::mutex> lock(mutex_);
-    failures_.Arm(ordinal, nth, ArmedCall{0, action, arg});
+    failures_.Arm(ordinal, nth, ArmedCall{code, action, arg});
 }
 
 bool Simulator::TakeFailure(int32_t ordinal, ArmedCall* armed) {

@@ -63,8 +63,10 @@ public:
         std::vector<uint32_t> tokens;
         uint64_t generation = 0;
     };
+    // `armed` is the call's action (SIM_ACTION_NONE for none); the read takes
+    // the faults inside it, the lies are told afterwards (call_lies.h).
     [[nodiscard]] int32_t ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
-                                          uint32_t* size, LateReports* late);
+                                          uint32_t* size, LateReports* late, const ArmedCall& armed);
     void DeliverLate(LateReports* late);
     [[nodiscard]] int32_t GetPictureName(CameraHandle camera, PictureHandle picture, char* buffer);
     [[nodiscard]] int32_t ReleasePicture(CameraHandle camera, PictureHandle picture);
@@ -106,7 +108,7 @@ public:
     int32_t ReadLog(char* buffer, int32_t size) { return log_.Read(buffer, size); }
     void ClearLog() { log_.Clear(); }
     void FailCall(int32_t ordinal, int32_t nth, int32_t code);
-    void ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg);
+    void ArmAction(int32_t ordinal, int32_t nth, int32_t action, int32_t arg, int32_t code);
     void SetProgress(int32_t steps, int32_t delivery);
     void SetLink(int32_t link);
     void SetCaptureDelivery(int32_t delivery, int32_t delayMs);
@@ -150,6 +152,10 @@ private:
     // The registration `camera` holds for `kind`, or null.
     const Registration* RegistrationLocked(CameraHandle camera, int32_t kind) const;
     ReadPlan PlanReadLocked(uint32_t reported) const;
+    // A fault inside the read: the plan cut where the action stops the read,
+    // and the bytes it moves before (all when it does not stop). True when
+    // the read is to fail there, with the armed code.
+    static bool PlanReadFault(const ArmedCall& armed, uint32_t reported, ReadPlan* plan, uint32_t* moved);
 
     [[nodiscard]] int32_t CheckCameraLocked(CameraHandle camera) const noexcept;
     // The picture, or null with *result set to the code to answer.

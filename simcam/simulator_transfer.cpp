@@ -15,6 +15,10 @@
 // reports go out from a thread of the simulator once it has returned, through
 // the registration it began with, and their tokens stay valid until then. A
 // nonzero answer there stops the reports that are left.
+//
+// The call's action may reach inside the read: "fail-after-bytes" and
+// "fail-after-steps" cut it short, the steps up to there reported as usual,
+// and "notify-after-return" delivers this read's reports late.
 #include <windows.h>
 
 #include <algorithm>
@@ -30,13 +34,15 @@
 namespace simcam {
 
 int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, int32_t selector, void** data,
-                                   uint32_t* size, LateReports* late) {
+                                   uint32_t* size, LateReports* late, const ArmedCall& armed) {
     PictureBytes source;
     std::shared_ptr<const FolderFile> file;
     std::wstring shown;
     uint32_t held = 0;  // the picture's own bytes
     uint32_t reported = 0;
     ReadPlan plan;
+    uint32_t moved = 0;  // what the read moves before a fault stops it
+    bool faulted = false;
     LateReports reports;
     PrepareSampleImages(picture);
     const PictureBytes folderThumbnail =
@@ -65,6 +71,7 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
         held = file ? found->info.size : source.size();
         reported = quirks_.dataSizeOverride >= 0 ? static_cast<uint32_t>(quirks_.dataSizeOverride) : held;
         plan = PlanReadLocked(reported);
+        faulted = PlanReadFault(armed, reported, &plan, &moved);
         if (plan.delivery == SIM_PROGRESS_AFTER_READ) {
             if (const Registration* registration = RegistrationLocked(camera, CAMERA_EVENT_PROGRESS)) {
                 reports.callback = registration->callback;
@@ -90,7 +97,7 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
                       L" bytes, more than this process can take into memory at once");
         return kNoMemory;
     }
-    const uint32_t available = std::min(reported, held);
+    const uint32_t available = std::min({reported, held, moved});
     std::memset(block.Get() + available, 0, reported - available);
 
     const CopyBytes copy = [&](uint32_t offset, uint32_t count, unsigned char* destination) {
@@ -118,7 +125,8 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
     }
     ForgetTokens(tokens);
     if (!problem.empty()) messages_.Add(problem);
-    if (answer != kResultOk) {
+    if (answer == kResultOk && faulted) answer = armed.code;
+    if (answer != kResultOk || faulted) {
         ForgetTokens(reports.tokens);
         return answer;
     }
@@ -150,6 +158,26 @@ Simulator::ReadPlan Simulator::PlanReadLocked(uint32_t reported) const {
     for (uint32_t step = 1; step <= steps; ++step)
         plan.checkpoints.push_back(static_cast<uint32_t>(static_cast<uint64_t>(reported) * step / steps));
     return plan;
+}
+
+bool Simulator::PlanReadFault(const ArmedCall& armed, uint32_t reported, ReadPlan* plan, uint32_t* moved) {
+    std::vector<uint32_t>& steps = plan->checkpoints;
+    *moved = reported;
+    switch (armed.action) {
+        case SIM_ACTION_NOTIFY_AFTER_RETURN:
+            plan->delivery = SIM_PROGRESS_AFTER_READ;
+            return false;
+        case SIM_ACTION_FAIL_AFTER_BYTES:
+            *moved = armed.arg > 0 ? std::min(reported, static_cast<uint32_t>(armed.arg)) : 0;
+            steps.erase(std::upper_bound(steps.begin(), steps.end(), *moved), steps.end());
+            return true;
+        case SIM_ACTION_FAIL_AFTER_STEPS:
+            steps.resize(armed.arg > 0 ? std::min(steps.size(), static_cast<std::size_t>(armed.arg)) : 0);
+            *moved = steps.empty() ? 0 : steps.back();
+            return true;
+        default:
+            return false;
+    }
 }
 
 int32_t Simulator::Transfer(const CopyBytes& copy, uint32_t available, const ReadPlan& plan, unsigned char* block,

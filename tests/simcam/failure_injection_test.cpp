@@ -215,6 +215,97 @@ TEST_F(SimCamTest, AFailedCallTellsNoLie) {
     EXPECT_EQ(block.data(), nullptr);
 }
 
+// ---- Faults inside a read ------------------------------------------------------
+
+// A read of a 4,000-byte picture in four steps, cut short by its action.
+struct ReadFault {
+    const char* what;
+    int32_t action;
+    int32_t arg;
+    std::vector<uint32_t> reported;  // the `done` of each progress report
+};
+std::ostream& operator<<(std::ostream& os, const ReadFault& row) { return os << row.what; }
+
+class ReadFaultTest : public SimCamTest, public ::testing::WithParamInterface<ReadFault> {};
+
+TEST_P(ReadFaultTest, ReportsTheStepsBeforeItAndAnswersTheCodeWithNoBlock) {
+    SimPicture added{"FAULT.JPG", {}, nullptr, 4000, nullptr, 0};
+    const PictureHandle picture = SimCam_AddPicture(&added);
+    SimCam_SetProgress(4, SIM_PROGRESS_CALLING_THREAD);
+    ProgressRecord record;
+    ASSERT_EQ(RegisterNotification(camera, CAMERA_EVENT_PROGRESS, &RecordProgress, &record), 0);
+    SimCam_ArmFault(kOrdinalReadPictureData, 1, GetParam().action, GetParam().arg, -1014);
+    SimCam_ClearLog();
+
+    Outputs outputs;
+    EXPECT_EQ(ReadPictureData(camera, picture, DATA_IMAGE, &outputs.block, &outputs.size), -1014);
+    EXPECT_TRUE(outputs == Outputs());
+    std::vector<uint32_t> done;
+    for (const TransferProgress& seen : record.seen) {
+        EXPECT_EQ(seen.total, 4000u);
+        done.push_back(seen.done);
+    }
+    EXPECT_EQ(done, GetParam().reported);
+    EXPECT_NE(Log().find(Expand("ReadPictureData(CAM, PIC, 0) -> -1014\n", camera, picture)), std::string::npos);
+    Block next;
+    ASSERT_EQ(Read(picture, DATA_IMAGE, &next), 0) << "only the armed call fails";
+    EXPECT_EQ(next.size, 4000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadFaultTest,
+    ::testing::Values(ReadFault{"halfway", SIM_ACTION_FAIL_AFTER_BYTES, 2000, {1000, 2000}},
+                      ReadFault{"between two steps", SIM_ACTION_FAIL_AFTER_BYTES, 2500, {1000, 2000}},
+                      ReadFault{"before the first byte", SIM_ACTION_FAIL_AFTER_BYTES, 0, {}},
+                      ReadFault{"after the last byte", SIM_ACTION_FAIL_AFTER_BYTES, 9999, {1000, 2000, 3000, 4000}},
+                      ReadFault{"after one step", SIM_ACTION_FAIL_AFTER_STEPS, 1, {1000}},
+                      ReadFault{"before any step", SIM_ACTION_FAIL_AFTER_STEPS, 0, {}},
+                      ReadFault{
+                          "after more steps than there are", SIM_ACTION_FAIL_AFTER_STEPS, 9, {1000, 2000, 3000, 4000}}),
+    [](const ::testing::TestParamInfo<ReadFault>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (c == ' ') c = '_';
+        return name;
+    });
+
+TEST_F(SimCamTest, AFailingActionArmedWithoutACodeAnswersTheGeneralFailure) {
+    SimCam_ArmAction(kOrdinalReadPictureData, 1, SIM_ACTION_FAIL_AFTER_STEPS, 1);
+    Block block;
+    EXPECT_EQ(Read(handles[0], DATA_IMAGE, &block), kGeneralFailure);
+    EXPECT_EQ(block.data(), nullptr);
+}
+
+// The read returns first; its reports follow from a thread of the simulator.
+TEST_F(SimCamTest, NotifyAfterReturnDeliversThatReadsReportsLate) {
+    SimCam_SetProgress(2, SIM_PROGRESS_CALLING_THREAD);
+    ProgressRecord record;
+    ASSERT_EQ(RegisterNotification(camera, CAMERA_EVENT_PROGRESS, &RecordProgress, &record), 0);
+    SimCam_ArmAction(kOrdinalReadPictureData, 1, SIM_ACTION_NOTIFY_AFTER_RETURN, 1);
+    SimCam_ClearLog();
+    Block block;
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &block), 0);
+    SimCam_WaitIdle();
+    ASSERT_EQ(record.seen.size(), 2u);
+    for (const DWORD thread : record.threads) EXPECT_NE(thread, GetCurrentThreadId());
+    EXPECT_EQ(Log().rfind(Expand("ReadPictureData(CAM, PIC, 0) -> 0\n", camera, handles[0]), 0), 0u);
+
+    Block next;  // the next read reports on the calling thread again
+    ASSERT_EQ(Read(handles[0], DATA_IMAGE, &next), 0);
+    ASSERT_EQ(record.threads.size(), 4u);
+    EXPECT_EQ(record.threads.back(), GetCurrentThreadId());
+}
+
+// A hang holds the call up and then lets it do its work, on any operation.
+TEST_F(SimCamTest, AHangWaitsAndThenDoesTheWork) {
+    SimCam_ArmAction(kOrdinalGetPictureInfo, 1, SIM_ACTION_HANG, 200);
+    const DWORD start = GetTickCount();
+    CameraPictureInfo info{};
+    EXPECT_EQ(GetPictureInfo(camera, handles[0], &info), 0);
+    EXPECT_GE(GetTickCount() - start, 150u);
+    EXPECT_NE(info.size, 0u);
+}
+
 TEST_F(SimCamTest, ResetDisarmsFailures) {
     SimCam_FailCall(kOrdinalStopLibrary, 1, -1018);
     SimCam_Reset();

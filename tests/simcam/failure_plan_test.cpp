@@ -33,8 +33,8 @@ struct PlanCase {
 std::ostream& operator<<(std::ostream& os, const PlanCase& row) { return os << row.what; }
 
 PlannedFailure Code(int32_t ordinal, int32_t nth, int32_t code) { return {ordinal, nth, {code, SIM_ACTION_NONE, 0}}; }
-PlannedFailure Lie(int32_t ordinal, int32_t nth, int32_t action, int32_t arg) {
-    return {ordinal, nth, {0, action, arg}};
+PlannedFailure Lie(int32_t ordinal, int32_t nth, int32_t action, int32_t arg, int32_t code = -1010) {
+    return {ordinal, nth, {code, action, arg}};
 }
 
 class GoodPlanTest : public ::testing::TestWithParam<PlanCase> {};
@@ -61,7 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
                   Lie(6, 2, SIM_ACTION_BLOCK_LARGER, 104)}},
         PlanCase{"codes and actions mixed",
                  L"18:1:-1014,6:1:block-larger",
-                 {Code(18, 1, -1014), Lie(6, 1, SIM_ACTION_BLOCK_LARGER, 1)}}));
+                 {Code(18, 1, -1014), Lie(6, 1, SIM_ACTION_BLOCK_LARGER, 1)}},
+        PlanCase{
+            "a fault with its code",
+            L"6:1:fail-after-bytes=4096:-1014, 6:2: fail-after-steps = 2 : -1015",
+            {Lie(6, 1, SIM_ACTION_FAIL_AFTER_BYTES, 4096, -1014), Lie(6, 2, SIM_ACTION_FAIL_AFTER_STEPS, 2, -1015)}},
+        PlanCase{"a fault without a code fails with the general failure",
+                 L"6:1:fail-after-steps=0",
+                 {Lie(6, 1, SIM_ACTION_FAIL_AFTER_STEPS, 0, -1010)}},
+        PlanCase{"a hang on any operation",
+                 L"18:1:hang=250,1:2:hang",
+                 {Lie(18, 1, SIM_ACTION_HANG, 250), Lie(1, 2, SIM_ACTION_HANG, 1)}},
+        PlanCase{
+            "reports after the read", L"6:1:notify-after-return", {Lie(6, 1, SIM_ACTION_NOTIFY_AFTER_RETURN, 1)}}));
 
 struct BadPlanCase {
     const char* what;
@@ -89,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlanCase{"an action of another operation", L"1:1:-1014,6:1:array-again",
                     L"entry 2 (\"6:1:array-again\"): that action is not one of operation 6's; its actions are "
                     L"size-beyond-block block-larger block-smaller"},
-        BadPlanCase{"an action on an operation that has none", L"18:1:block-larger", L"its actions are none"},
+        BadPlanCase{"an action on an operation that has only the shared ones", L"18:1:block-larger",
+                    L"its actions are hang"},
+        BadPlanCase{"a code after an action that does not fail", L"6:1:block-larger=4:-1014",
+                    L"only an action that fails the call takes a CODE"},
+        BadPlanCase{"a code after a code", L"6:1:-1014:-1014", L"is not ORDINAL:NTH:CODE"},
+        BadPlanCase{"a code that is no number", L"6:1:fail-after-bytes=4:x", L"the CODE after the action is not"},
+        BadPlanCase{"five fields", L"6:1:fail-after-bytes=4:-1014:1", L"is not ORDINAL:NTH:CODE"},
         BadPlanCase{"an action with NTH 0", L"6:0:block-larger", L"NTH counts calls from 1"}));
 
 }  // namespace

@@ -52,7 +52,7 @@ void CameraModel::Rebuild(Random& random) {
         known.imageSize = static_cast<int64_t>(known.image.size());
         // Now and then a library whose information does not give its data's
         // size: its downloads fail.
-        known.values.size = random.ChancePerMille(800) ? static_cast<uint32_t>(known.image.size()) : random.Word();
+        known.values.size = random.Chance(PerMille(800)) ? static_cast<uint32_t>(known.image.size()) : random.Word();
         known.values.time = MakeTime(random);
         known.values.attrWord0 = random.Word();
         known.values.attrWord1 = random.Word();

@@ -5,6 +5,7 @@
 #include "dcp_plugin.h"
 #include "simcam_control.h"
 #include "digitacam.h"
+#include "library_codes.h"
 #include "soak_report.h"
 
 namespace soak {
@@ -56,20 +57,24 @@ void Misbehaviour::ArmFailure() {
     }
     int32_t code = random_.Pick<int32_t>({-1, 1, DCP_ERROR, DCP_BAD_PARAM, INT32_MIN, INT32_MAX, 0, 0, 0, 0});
     if (code == 0)
-        code = random_.ChancePerMille(500) ? random_.Between(DCP_CAMERA_CODE_FIRST, DCP_CAMERA_CODE_LAST)
-                                           : static_cast<int32_t>(random_.Word() | 1u);
+        code = random_.Chance(PerMille(500)) ? random_.Between(DCP_CAMERA_CODE_FIRST, DCP_CAMERA_CODE_LAST)
+                                             : static_cast<int32_t>(random_.Word() | 1u);
     SimCam_FailCall(ordinal, random_.Between(1, 3), code);
     CountFaults(1);
 }
 
-// The lies a plug-in can hold against the block it is given. Handing back
-// an earlier listing's array is left to the listing tests: from a random
-// point in the run that array may be released already, which is memory no
-// caller can defend against.
+// The plan's actions on the two operations whose lies a plug-in can hold
+// against the block it is given: lies about the block or the count, faults
+// that cut a read short, hangs. Handing back an earlier listing's array is
+// left to the listing tests: from a random point in the run that array may
+// be released already, which is memory no caller can defend against. Late
+// reports are left to the notification tests: they would reach the log of a
+// later step.
 void Misbehaviour::ArmLie() {
     PendingLie lie{kOrdinalReadPictureData, random_.Between(1, 3), SIM_ACTION_NONE};
     int32_t arg = 1;
-    switch (random_.Below(4)) {
+    int32_t code = simcam::kGeneralFailure;
+    switch (random_.Below(7)) {
         case 0:
             lie.ordinal = kOrdinalListPictures;
             lie.action = SIM_ACTION_COUNT_BEYOND_ARRAY;
@@ -83,12 +88,23 @@ void Misbehaviour::ArmLie() {
             lie.action = SIM_ACTION_BLOCK_LARGER;
             arg = random_.Pick<int32_t>({1, 104, 1 << 20});
             break;
-        default:
+        case 3:
             lie.action = SIM_ACTION_BLOCK_SMALLER;
             arg = random_.Pick<int32_t>({1, 100, 1 << 20});
             break;
+        case 4:
+            lie.action = random_.Chance(OneIn(2)) ? SIM_ACTION_FAIL_AFTER_BYTES : SIM_ACTION_FAIL_AFTER_STEPS;
+            arg = lie.action == SIM_ACTION_FAIL_AFTER_BYTES ? random_.Pick<int32_t>({0, 1, 100, 4096})
+                                                            : random_.Pick<int32_t>({0, 1, 2});
+            code = random_.Pick<int32_t>({DCP_CAMERA_CODE_FIRST, -1014, DCP_CAMERA_CODE_LAST, 1, INT32_MIN});
+            break;
+        default:
+            if (random_.Chance(OneIn(2))) lie.ordinal = kOrdinalListPictures;
+            lie.action = SIM_ACTION_HANG;
+            arg = random_.Pick<int32_t>({1, 5, 20});
+            break;
     }
-    SimCam_ArmAction(lie.ordinal, lie.callsLeft, lie.action, arg);
+    SimCam_ArmFault(lie.ordinal, lie.callsLeft, lie.action, arg, code);
     lies_.push_back(lie);
     CountFaults(1);
 }
@@ -171,7 +187,7 @@ void Misbehaviour::Tick() {
 }
 
 void Misbehaviour::ChangeProgress() {
-    const int32_t delivery = random_.ChancePerMille(500) ? SIM_PROGRESS_OWN_THREAD : SIM_PROGRESS_CALLING_THREAD;
+    const int32_t delivery = random_.Chance(PerMille(500)) ? SIM_PROGRESS_OWN_THREAD : SIM_PROGRESS_CALLING_THREAD;
     SimCam_SetProgress(random_.Pick<int32_t>({0, 1, 3, 10}), delivery);
     if (delivery == SIM_PROGRESS_OWN_THREAD) CountFaults(1);
 }

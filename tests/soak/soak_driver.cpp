@@ -128,9 +128,9 @@ std::vector<LibraryCall> SoakDriver::Run(Call call, std::vector<LibraryCall>* lo
 void SoakDriver::Step() {
     ++steps_;
     misbehaviour_.Tick();
-    if (random_.ChancePerMille(200)) misbehaviour_.Inject();
-    if (random_.ChancePerMille(8)) camera_.Rebuild(random_);
-    if (!thumbnails_.empty() && random_.ChancePerMille(thumbnails_.size() >= kMaxThumbnails ? 1000 : 60))
+    if (random_.Chance(PerMille(200))) misbehaviour_.Inject();
+    if (random_.Chance(PerMille(8))) camera_.Rebuild(random_);
+    if (!thumbnails_.empty() && random_.Chance(PerMille(thumbnails_.size() >= kMaxThumbnails ? 1000 : 60)))
         ReleaseThumbnail();
     CheckConnectionsLive();
     if (!initialised_ && steps_ >= initAfter_) return Init();
@@ -161,14 +161,14 @@ void SoakDriver::Step() {
 // ---- choosing arguments ----------------------------------------------------
 
 std::optional<std::size_t> SoakDriver::PickConnection() {
-    if (connections_.empty() || random_.ChancePerMille(50)) return std::nullopt;
+    if (connections_.empty() || random_.Chance(PerMille(50))) return std::nullopt;
     return random_.Below(static_cast<uint32_t>(connections_.size()));
 }
 
 int32_t SoakDriver::PickIndex(int32_t count) {
     // Most calls name a picture that is there, so that the paths past the
     // index rule run often; the rest try the boundaries and beyond.
-    if (count > 0 && random_.ChancePerMille(550)) return random_.Between(1, count);
+    if (count > 0 && random_.Chance(PerMille(550))) return random_.Between(1, count);
     switch (random_.Below(9)) {
         case 0:
             return 0;
@@ -202,7 +202,7 @@ SoakDriver::Target SoakDriver::PickTarget() {
 template <typename Handle>
 bool SoakDriver::GaveNull(const char* what, std::size_t held,
                           DCP_Status(__stdcall* release)(Handle) DCP_NOEXCEPT_TYPE) {
-    if (held != 0 && !random_.ChancePerMille(100)) return false;
+    if (held != 0 && !random_.Chance(PerMille(100))) return false;
     const std::string step = std::string(what) + "(null)";
     BeginStep("%s", step.c_str());
     DCP_Status status = DCP_ERROR;
@@ -260,7 +260,7 @@ void SoakDriver::Init() {
 }
 
 void SoakDriver::GetPlugInInfo() {
-    const bool nullOut = random_.ChancePerMille(250);
+    const bool nullOut = random_.Chance(PerMille(250));
     DCP_PlugInInfo* info = Unwritten<DCP_PlugInInfo>();
     BeginStep("DCP_GetPlugInInfo(%s)", nullOut ? "null" : "&info");
     DCP_Status status = DCP_ERROR;
@@ -302,7 +302,7 @@ void SoakDriver::GetError() {
         {DCP_CAMERA_CODE_FIRST - 1, DCP_CAMERA_CODE_FIRST, -1016, -1014, DCP_CAMERA_CODE_LAST, DCP_CAMERA_CODE_LAST + 1,
          0, DCP_ERROR, DCP_BAD_PARAM, 1, INT32_MIN, INT32_MAX, static_cast<int32_t>(random_.Word())});
     const int32_t size = random_.Pick<int32_t>({-1, 0, 1, 2, 10, 40, 101, 102, 512});
-    const bool nullBuffer = random_.ChancePerMille(50);
+    const bool nullBuffer = random_.Chance(PerMille(50));
     char buffer[512 + 64];
     std::memset(buffer, 0x5C, sizeof buffer);
     BeginStep("DCP_GetError(%d, %s, %d)", code, nullBuffer ? "null" : "buffer", size);
@@ -325,8 +325,8 @@ void SoakDriver::Connect() {
     DCP_ConnectParams params;
     std::memset(&params, 0xA5, sizeof params);  // the bytes the plug-in does not read
     params.connectMode = random_.Pick<int32_t>({0, 1, 2, 0, 1, 2, -1, 3, INT32_MIN, INT32_MAX});
-    const bool nullParams = random_.ChancePerMille(50);
-    const bool nullOut = random_.ChancePerMille(50);
+    const bool nullParams = random_.Chance(PerMille(50));
+    const bool nullOut = random_.Chance(PerMille(50));
     const bool sound = !nullParams && !nullOut && params.connectMode >= 0 && params.connectMode <= 2;
     if (sound && initialised_ && connections_.size() >= kMaxConnections) DisconnectAt(PickHeld(connections_));
 
@@ -334,7 +334,7 @@ void SoakDriver::Connect() {
     BeginStep("DCP_Connect(%s mode %d, %s)", nullParams ? "null" : "params", params.connectMode,
               nullOut ? "null" : "&handle");
     // The host's cursor is current again once the call returns, whatever its outcome.
-    const HCURSOR hostCursor = LoadCursorA(nullptr, random_.ChancePerMille(500) ? IDC_ARROW : IDC_CROSS);
+    const HCURSOR hostCursor = LoadCursorA(nullptr, random_.Chance(PerMille(500)) ? IDC_ARROW : IDC_CROSS);
     SetCursor(hostCursor);
     DCP_Status status = DCP_ERROR;
     const auto calls =
@@ -397,11 +397,11 @@ void SoakDriver::GetDirInfo() {
     if (listings_.size() >= kMaxListings) FreeListingAt(PickHeld(listings_));
     const Target target = PickTarget();
     static const char kRoot[] = "\\";
-    const void* dirSpec = random_.ChancePerMille(50)
+    const void* dirSpec = random_.Chance(PerMille(50))
                               ? nullptr
                               : random_.Pick<const void*>({kRoot, "", reinterpret_cast<const void*>(1),
                                                            reinterpret_cast<const void*>(0xFFFFFFFFu)});
-    const bool nullOut = random_.ChancePerMille(50);
+    const bool nullOut = random_.Chance(PerMille(50));
     DCP_DirInfo* listing = Unwritten<DCP_DirInfo>();
     BeginStep("DCP_GetDirInfo(%s, %p, %s)", Null(target.handle), dirSpec, nullOut ? "null" : "&listing");
     DCP_Status status = DCP_ERROR;
@@ -566,7 +566,7 @@ void SoakDriver::GetFileInfo() {
     const int32_t index = PickIndex(target.count);
     const int32_t flags =
         random_.Pick<int32_t>({0, 1, 2, 3, -1, INT32_MIN, INT32_MIN | 1, static_cast<int32_t>(random_.Word())});
-    const bool nullOut = random_.ChancePerMille(50);
+    const bool nullOut = random_.Chance(PerMille(50));
 
     DCP_FileInfo* record = Unwritten<DCP_FileInfo>();
     BeginStep("DCP_GetFileInfo(%s, %d, 0x%x, %s) with %d pictures", Null(target.handle), index,
@@ -702,8 +702,8 @@ SoakDriver::Download SoakDriver::ChooseDownload() {
     Download download;
     download.target = PickTarget();
     download.index = PickIndex(download.target.count);
-    download.nullTransfer = random_.ChancePerMille(50);
-    download.nullDestination = random_.ChancePerMille(50);
+    download.nullTransfer = random_.Chance(PerMille(50));
+    download.nullDestination = random_.Chance(PerMille(50));
     download.kind = random_.Below(10);
     return download;
 }
@@ -820,14 +820,16 @@ std::size_t SoakDriver::CheckRead(const HeldConnection& connection, int32_t inde
 
     // Whole when the data is exactly the picture's size as its information
     // gives it; a lie about the block or its size word never is (but a block
-    // "smaller" than an empty picture is the empty picture).
+    // "smaller" than an empty picture is the empty picture). A hang only
+    // holds the read up.
     const KnownPicture* known = camera_.Find(read->Arg(1));
     if (known == nullptr || known->imageSize < 0) return status == DCP_OK ? kDestinationBytes : 0;
     const int64_t infoSize = known->valuesKnown ? known->values.size : known->imageSize;
     const int32_t reported = misbehaviour_.DataSizeOverride();
     const int64_t delivered = reported >= 0 ? reported : known->imageSize;
-    const bool whole =
-        readLie_ == SIM_ACTION_NONE ? delivered == infoSize : readLie_ == SIM_ACTION_BLOCK_SMALLER && infoSize == 0;
+    const bool whole = readLie_ == SIM_ACTION_NONE || readLie_ == SIM_ACTION_HANG ? delivered == infoSize
+                       : readLie_ == SIM_ACTION_BLOCK_SMALLER                     ? infoSize == 0
+                                                                                  : false;
     if (whole != (status == DCP_OK))
         Problem("a read of %lld bytes for a picture of %lld (lie %d); status %d", static_cast<long long>(delivered),
                 static_cast<long long>(infoSize), readLie_, status);
@@ -906,7 +908,7 @@ void SoakDriver::DeleteFile() {
 void SoakDriver::TakePicture() {
     if (records_.size() >= kMaxRecords) FreeRecordAt(PickHeld(records_));
     const Target target = PickTarget();
-    const bool nullResult = random_.ChancePerMille(50);
+    const bool nullResult = random_.Chance(PerMille(50));
     DCP_CaptureResult result = {kUntouchedWord, kUntouchedIndex, Unwritten<DCP_FileInfo>()};
     if (target.which && !nullResult) misbehaviour_.EnsureCaptureCompletes();
     BeginStep("DCP_TakePicture(%s, %s) with %d pictures", Null(target.handle), nullResult ? "null" : "&result",

@@ -9,6 +9,27 @@
 
 namespace soak {
 
+// The two ways the soak states a chance, as types of their own so that one
+// is never passed for the other: Chance(PerMille(4)) is 4 in a thousand,
+// Chance(OneIn(4)) one in four, and Chance(4) does not compile.
+class PerMille {
+public:
+    explicit constexpr PerMille(uint32_t value) : value_(value) {}
+    constexpr uint32_t value() const { return value_; }
+
+private:
+    uint32_t value_;
+};
+
+class OneIn {
+public:
+    explicit constexpr OneIn(uint32_t times) : times_(times) {}  // times > 0
+    constexpr uint32_t times() const { return times_; }
+
+private:
+    uint32_t times_;
+};
+
 class Random {
 public:
     explicit Random(uint32_t seed) : engine_(seed) {}
@@ -24,8 +45,8 @@ public:
         return static_cast<int32_t>(static_cast<int64_t>(low) + (span == 0 ? Word() : Below(span)));
     }
 
-    // True `perMille` times in a thousand.
-    bool ChancePerMille(uint32_t perMille) { return Below(1000) < perMille; }
+    bool Chance(PerMille chance) { return Below(1000) < chance.value(); }
+    bool Chance(OneIn chance) { return Below(chance.times()) == 0; }
 
     template <typename T>
     T Pick(std::initializer_list<T> choices) {
