@@ -9,7 +9,13 @@ interface headers and the generic helpers; the importer (import/) sees
 those and the loader, and the host tool and the picture window (window/)
 see the importer (the benchmarks also the simulator's control header, the
 tests' loader and the picture window); none of them sees the plug-in's
-folders. Every folder of the plug-in includes by a path from the
+folders. The simulator's own folders are layers too: its exported
+operations (exports/) are a shell over the simulated camera (simulator/),
+which holds the pictures (pictures/) it takes from a folder (folder_camera/)
+or draws itself (samples/), and uses the fault plan (faults/), its threads
+and link (delivery/) and its log and messages (diagnostics/); each of those
+sees only itself, and the folder camera and the samples only the pictures
+besides. Every folder of the plug-in includes by a path from the
 root, the others by bare name, so a quoted include is resolved as the
 compiler would find it: beside the including file, from the root, then in
 the folders given bare to the compiler. A header found nowhere (a generated
@@ -33,7 +39,17 @@ ALLOWED = {
     "frame": {"frame", "resources", "include", "common"},
     "camera": {"camera", "frame", "resources", "include", "common"},
     "dialog": {"dialog", "frame", "resources", "include", "common"},
+    # A file not yet placed in one of the simulator's layers.
     "simcam": {"simcam", "include", "common"},
+    "simcam/exports": {"simcam", "include", "common"},
+    "simcam/simulator": {"simcam/simulator", "simcam/pictures", "simcam/folder_camera", "simcam/samples",
+                         "simcam/faults", "simcam/delivery", "simcam/diagnostics", "include", "common"},
+    "simcam/pictures": {"simcam/pictures", "include", "common"},
+    "simcam/folder_camera": {"simcam/folder_camera", "simcam/pictures", "include", "common"},
+    "simcam/samples": {"simcam/samples", "simcam/pictures", "include", "common"},
+    "simcam/faults": {"simcam/faults", "include", "common"},
+    "simcam/delivery": {"simcam/delivery", "include", "common"},
+    "simcam/diagnostics": {"simcam/diagnostics", "include", "common"},
     "loader": {"loader", "include", "common"},
     "import": {"import", "loader", "include", "common"},
     "window": {"window", "import", "loader", "include", "common"},
@@ -47,8 +63,18 @@ SOURCE_ENDINGS = (".c", ".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
+# A folder that is a layer inside another is given bare to the compiler too.
+BARE_ROOTS += [layer for layer in ALLOWED if "/" in layer]
+
+
 def folder_of(relative):
-    """The layer a file belongs to: its first folder below the root."""
+    """The layer a file belongs to: the deepest layer folder it lies in, or
+    else its first folder below the root."""
+    folder = os.path.dirname(relative)
+    while folder:
+        if folder in ALLOWED:
+            return folder
+        folder = os.path.dirname(folder)
     return relative.split("/", 1)[0]
 
 
@@ -65,19 +91,25 @@ def resolve(root, including, name):
 
 
 def permitted(allowed, target):
-    return folder_of(target) in allowed or target in allowed or os.path.dirname(target) in allowed
+    """A folder allowed is allowed with the layers inside it."""
+    layer = folder_of(target)
+    if target in allowed or os.path.dirname(target) in allowed:
+        return True
+    return any(layer == seen or layer.startswith(seen + "/") for seen in allowed)
 
 
 def refusals(root):
     found = []
-    for layer, allowed in sorted(ALLOWED.items()):
-        top = os.path.join(root, layer)
-        for folder, _, files in os.walk(top):
+    for top_layer in sorted(layer for layer in ALLOWED if "/" not in layer):
+        top = os.path.join(root, top_layer)
+        for folder, _, files in sorted(os.walk(top)):
             for file_name in sorted(files):
                 if not file_name.endswith(SOURCE_ENDINGS):
                     continue
                 path = os.path.join(folder, file_name)
                 relative = os.path.relpath(path, root).replace(os.sep, "/")
+                layer = folder_of(relative)
+                allowed = ALLOWED[layer]
                 with open(path, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)

@@ -38,6 +38,24 @@ CASES = [
     ("import/a.cpp", "loader/b.h", False),
     ("host/a.cpp", "missing_generated.h", False),
     ("window/a.cpp", "loader/b.h", False),
+    ("simcam/faults/a.cpp", "simcam/simulator/b.h", True),
+    ("simcam/folder_camera/a.cpp", "simcam/exports/b.h", True),
+    ("simcam/folder_camera/a.cpp", "simcam/samples/b.h", True),
+    ("simcam/pictures/a.h", "simcam/folder_camera/b.h", True),
+    ("simcam/simulator/a.cpp", "simcam/exports/b.h", True),
+    ("simcam/exports/a.cpp", "simcam/simulator/b.h", False),
+    ("simcam/simulator/a.cpp", "simcam/faults/b.h", False),
+    ("simcam/folder_camera/a.cpp", "simcam/pictures/b.h", False),
+    ("simcam/a.cpp", "simcam/delivery/b.h", False),
+    ("host/a.cpp", "simcam/simulator/b.h", True),
+]
+
+# The same by bare name, as the folders are given to the compiler: (including
+# file, where the included header lies, refused?).
+BARE_CASES = [
+    ("simcam/faults/a.cpp", "simcam/simulator/b.h", True),
+    ("simcam/samples/a.cpp", "simcam/folder_camera/b.h", True),
+    ("simcam/samples/a.cpp", "simcam/pictures/b.h", False),
 ]
 
 
@@ -45,9 +63,9 @@ def included_path(include):
     return os.path.normpath(os.path.join("frame", include)) if include.startswith("../") else include
 
 
-def run_case(including, include):
+def run_case(including, include, lies_at=None):
     with tempfile.TemporaryDirectory() as root:
-        target = os.path.join(root, included_path(include))
+        target = os.path.join(root, lies_at or included_path(include))
         if include != "missing_generated.h":
             os.makedirs(os.path.dirname(target), exist_ok=True)
             open(target, "w").close()
@@ -61,15 +79,17 @@ def run_case(including, include):
 
 def main():
     failures = 0
-    for including, include, refused in CASES:
-        code, output = run_case(including, include)
+    cases = [(including, include, None, refused) for including, include, refused in CASES]
+    cases += [(including, os.path.basename(lies_at), lies_at, refused) for including, lies_at, refused in BARE_CASES]
+    for including, include, lies_at, refused in cases:
+        code, output = run_case(including, include, lies_at)
         if refused and (code != 1 or f"{including}:3:" not in output):
             print(f"FAIL: {including} including \"{include}\" was not refused (exit {code}): {output.strip()}")
             failures += 1
         elif not refused and code != 0:
             print(f"FAIL: {including} including \"{include}\" was refused: {output.strip()}")
             failures += 1
-    print(f"{len(CASES) - failures} of {len(CASES)} cases as expected")
+    print(f"{len(cases) - failures} of {len(cases)} cases as expected")
     return 1 if failures else 0
 
 
