@@ -47,7 +47,8 @@ ALLOWED = {
     "simcam/pictures": {"simcam/pictures", "include", "common"},
     "simcam/folder_camera": {"simcam/folder_camera", "simcam/pictures", "include", "common"},
     "simcam/samples": {"simcam/samples", "simcam/pictures", "include", "common"},
-    "simcam/faults": {"simcam/faults", "include", "common"},
+    # A fault armed without a code answers the library's general failure.
+    "simcam/faults": {"simcam/faults", "simcam/simulator/library_codes.h", "include", "common"},
     "simcam/delivery": {"simcam/delivery", "include", "common"},
     "simcam/diagnostics": {"simcam/diagnostics", "include", "common"},
     "loader": {"loader", "include", "common"},
