@@ -105,6 +105,27 @@ TEST(MallocSpyTest, ReallocationMovesTheTrackingAndCanBeMadeToFail) {
     EXPECT_EQ(spy.DoubleReleases(), 0u);
 }
 
+// The heap itself refusing a reallocation (the spy not armed) leaves the old
+// block live and whole: releasing it afterwards is its one release.
+TEST(MallocSpyTest, ARefusedReallocationLeavesTheOldBlockLive) {
+    MallocSpy spy;
+    ASSERT_TRUE(spy.Registered());
+    auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(16));
+    ASSERT_NE(block, nullptr);
+    for (unsigned char i = 0; i < 16; ++i) block[i] = i;
+
+    EXPECT_EQ(CoTaskMemRealloc(block, ~static_cast<SIZE_T>(0) - 0xFFFF), nullptr);
+    EXPECT_FALSE(spy.FailureHappened());
+    EXPECT_TRUE(spy.IsLive(block));
+    EXPECT_EQ(spy.LiveBlocks(), 1u);
+    for (unsigned char i = 0; i < 16; ++i) EXPECT_EQ(block[i], i);
+
+    CoTaskMemFree(block);
+    EXPECT_EQ(spy.DoubleReleases(), 0u);
+    EXPECT_EQ(spy.LiveBlocks(), 0u);
+    EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+}
+
 TEST(MallocSpyTest, NoFailureWhenDisarmed) {
     MallocSpy spy;
     ASSERT_TRUE(spy.Registered());

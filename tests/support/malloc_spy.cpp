@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <unordered_map>
 #include <unordered_set>
 
 // The COM object behind MallocSpy. COM holds a reference while it is
@@ -49,18 +50,32 @@ public:
     }
     void STDMETHODCALLTYPE PostFree(BOOL /*spied*/) override {}
 
-    // ---- Reallocation: the old block goes, the new one comes.
+    // ---- Reallocation: the old block goes only once the new one has come.
+    // A refused reallocation leaves the old block as it was, so it stays live
+    // until PostRealloc tells which way it went.
     SIZE_T STDMETHODCALLTYPE PreRealloc(void* request, SIZE_T size, void** newRequest, BOOL /*spied*/) override {
         Locked guard(this);
         *newRequest = request;
+        Reallocation& pending = reallocations_[GetCurrentThreadId()];
+        pending = Reallocation{nullptr, size};
         if (!CountAllocation()) return kImpossible;
-        if (request != nullptr && !Untrack(request)) {
+        if (request != nullptr && IsReleased(request)) {
+            ++doubleReleases_;
             *newRequest = nullptr;  // a dead block: reallocate nothing from it
+        } else {
+            pending.block = request;
         }
         return size;
     }
     void* STDMETHODCALLTYPE PostRealloc(void* actual, BOOL /*spied*/) override {
         Locked guard(this);
+        const auto pending = reallocations_.find(GetCurrentThreadId());
+        if (pending != reallocations_.end()) {
+            // A new block replaces the old one; no block is a refusal, unless
+            // the request was for no bytes, which releases the old block.
+            if (actual != nullptr || pending->second.size == 0) Untrack(pending->second.block);
+            reallocations_.erase(pending);
+        }
         Track(actual);
         return actual;
     }
@@ -135,6 +150,8 @@ private:
         released_.erase(block);
     }
 
+    bool IsReleased(void* block) const { return live_.count(block) == 0 && released_.count(block) != 0; }
+
     // False for a block that was released already: the caller must keep it
     // from the heap. Blocks the spy never saw are someone else's and pass.
     bool Untrack(void* block) {
@@ -154,6 +171,13 @@ private:
     CRITICAL_SECTION lock_;
     std::unordered_set<void*> live_;
     std::unordered_set<void*> released_;
+    // The reallocation each thread has between PreRealloc and PostRealloc:
+    // the live block it replaces (null for none) and the size asked for.
+    struct Reallocation {
+        void* block;
+        SIZE_T size;
+    };
+    std::unordered_map<DWORD, Reallocation> reallocations_;
     std::size_t doubleReleases_ = 0;
     std::size_t allocations_ = 0;
     std::size_t failAt_ = 0;
