@@ -88,9 +88,14 @@ bool Settle(HWND dialog) {
     return through;
 }
 
+// Never SMTO_ABORTIFHUNG: a dialog whose thread is still inside the shell
+// start of an earlier press for more than five seconds (a loaded machine)
+// counts as hung, and the click would be dropped unsent. A click that times
+// out here stays queued and reaches the dialog once it is free, as a user's
+// would.
 void PressButton(HWND dialog, int id) {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &ignored);
 }
 
 HWND FocusOf(HWND dialog) {

@@ -32,12 +32,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string self = ModulePath();
     const std::string line = std::string(folder, length) + "\t" + self + "\r\n";
 
-    const common::UniqueFileHandle file(CreateFileA(RecordPath(self).c_str(), FILE_APPEND_DATA,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return 1;
-    DWORD written = 0;
-    // One write per start, so two starts close together cannot interleave.
-    const BOOL ok = WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    return ok && written == line.size() ? 0 : 1;
+    // Two starts close together append one after the other: Wine appends by
+    // reading the file's size and writing there, so two appends at once can
+    // both land at the same end and one line is lost.
+    const common::UniqueHandle turn(CreateMutexA(nullptr, FALSE, "TessalyLumoraStubRecord"));
+    if (!turn) return 1;
+    const DWORD waited = WaitForSingleObject(turn.Get(), INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 1;
+    bool ok = false;
+    {
+        const common::UniqueFileHandle file(CreateFileA(RecordPath(self).c_str(), FILE_APPEND_DATA,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        // One write per start, so a reader never sees two lines interleaved.
+        ok = file && WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+             written == line.size();
+    }
+    ReleaseMutex(turn.Get());
+    return ok ? 0 : 1;
 }
