@@ -15,7 +15,10 @@ which holds the pictures (pictures/) it takes from a folder (folder_camera/)
 or draws itself (samples/), and uses the fault plan (faults/), its threads
 and link (delivery/) and its log and messages (diagnostics/); each of those
 sees only itself, and the folder camera and the samples only the pictures
-besides. Every folder of the plug-in includes by a path from the
+besides. The host tool's commands (commands/) sit on its command-line
+scanning (arguments/), its session with the plug-in (session/), its output
+(output/) and the stop request (stop_request/); the session prints, so it
+sees the output, and the output sees only the stop request. Every folder of the plug-in includes by a path from the
 root, the others by bare name, so a quoted include is resolved as the
 compiler would find it: beside the including file, from the root, then in
 the folders given bare to the compiler. A header found nowhere (a generated
@@ -54,7 +57,16 @@ ALLOWED = {
     "loader": {"loader", "include", "common"},
     "import": {"import", "loader", "include", "common"},
     "window": {"window", "import", "loader", "include", "common"},
+    # A file not yet placed in one of the host tool's layers.
     "host": {"host", "import", "loader", "include", "common", "simcam/simcam_control.h"},
+    "host/commands": {"host", "import", "loader", "include", "common"},
+    "host/arguments": {"host/arguments", "include", "common"},
+    "host/output": {"host/output", "host/stop_request", "include", "common"},
+    # The shared opening of a command on pictures (OpenListing) still lives
+    # with the session and answers the commands' exit statuses.
+    "host/session": {"host/session", "host/output", "host/stop_request", "import", "loader", "include", "common",
+                     "host/commands/commands.h", "host/commands/picture_text.h"},
+    "host/stop_request": {"host/stop_request", "include", "common"},
     "examples": {"examples", "include"},
     "bench": {"bench", "window", "loader", "include", "common", "simcam/simcam_control.h",
               "tests/support/plugin_under_test.h"},

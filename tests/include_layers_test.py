@@ -48,6 +48,16 @@ CASES = [
     ("simcam/folder_camera/a.cpp", "simcam/pictures/b.h", False),
     ("simcam/a.cpp", "simcam/delivery/b.h", False),
     ("host/a.cpp", "simcam/simulator/b.h", True),
+    ("host/output/a.cpp", "host/commands/b.h", True),
+    ("host/output/a.cpp", "host/session/b.h", True),
+    ("host/arguments/a.cpp", "host/output/b.h", True),
+    ("host/stop_request/a.cpp", "host/output/b.h", True),
+    ("host/session/a.cpp", "host/commands/b.h", True),
+    ("host/output/a.cpp", "import/b.h", True),
+    ("host/commands/a.cpp", "host/session/b.h", False),
+    ("host/commands/a.cpp", "import/b.h", False),
+    ("host/session/a.cpp", "host/output/b.h", False),
+    ("host/output/a.cpp", "host/stop_request/b.h", False),
 ]
 
 # The same by bare name, as the folders are given to the compiler: (including
@@ -56,6 +66,8 @@ BARE_CASES = [
     ("simcam/faults/a.cpp", "simcam/simulator/b.h", True),
     ("simcam/samples/a.cpp", "simcam/folder_camera/b.h", True),
     ("simcam/samples/a.cpp", "simcam/pictures/b.h", False),
+    ("host/output/a.cpp", "host/commands/b.h", True),
+    ("host/commands/a.cpp", "host/output/b.h", False),
 ]
 
 
