@@ -419,6 +419,39 @@ test:ctrl-c-pull() {
   no_part_files "Ctrl+C: pull left no temporary" "$work/stopped"
 }
 
+# Over the serial link (11,520 bytes a second, a picture of 25 KB takes two
+# seconds) Ctrl+C comes in the middle of a picture; the same pull again skips
+# the pictures saved before and saves the rest whole.
+test:serial-pull-resumed() {
+  local pid n saved=0
+  mkdir -p "$work/cam"
+  for n in 1 2 3; do
+    convert -seed $n -size 200x200 xc:gray +noise Random -quality 85 "$work/cam/p$n.jpg" 2>/dev/null
+  done
+  wine "$host" --camera-dir "$work/cam" --camera-link serial pull "$work/into" >"$work/stdout" 2>"$work/stderr" </dev/null &
+  pid=$!
+  while kill -0 $pid 2>/dev/null && ! { [ -e "$work/into/p1.jpg" ] && compgen -G "$work/into/~tessaly-*.part" >/dev/null; }; do
+    sleep 0.05
+  done
+  kill -INT $pid
+  wait $pid; status=$?
+  for n in 1 2 3; do
+    [ -e "$work/into/p$n.jpg" ] || continue
+    cmp -s "$work/cam/p$n.jpg" "$work/into/p$n.jpg" && saved=$((saved + 1)) || saved=-9
+  done
+  if [ $status -eq 130 ] && [ $saved -ge 1 ] && [ $saved -lt 3 ] && grep -q 'not saved (interrupted)\.$' "$work/stdout"; then
+    ok "serial pull: stopped in a picture, $saved saved whole"
+  else
+    bad "serial pull: stopped: exit $status, $saved saved" "$(cat "$work/stdout" "$work/stderr"; ls -l "$work/into")"
+  fi
+  no_part_files "serial pull: stopped, no temporary left" "$work/into"
+  expect "serial pull: resumed" 0 "^$((3 - saved)) of 3 pictures saved .*, $saved skipped \(already there\)\.\$" \
+    '!failed' -- --camera-dir "$work/cam" --camera-link serial pull "$work/into"
+  for n in 1 2 3; do cmp -s "$work/cam/p$n.jpg" "$work/into/p$n.jpg" || saved=-9; done
+  [ $saved -ge 0 ] && ok "serial pull: resumed, every picture whole" || bad "serial pull: resumed, every picture whole" "$(ls -l "$work/into")"
+  no_part_files "serial pull: resumed, no temporary left" "$work/into"
+}
+
 # A full disk and a read-only one: small file systems of their own.
 test:full-disk() {
   local name args
