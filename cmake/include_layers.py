@@ -62,10 +62,7 @@ ALLOWED = {
     "host/commands": {"host", "import", "loader", "include", "common"},
     "host/arguments": {"host/arguments", "include", "common"},
     "host/output": {"host/output", "host/stop_request", "include", "common"},
-    # The shared opening of a command on pictures (OpenListing) still lives
-    # with the session and answers the commands' exit statuses.
-    "host/session": {"host/session", "host/output", "host/stop_request", "import", "loader", "include", "common",
-                     "host/commands/commands.h", "host/commands/picture_text.h"},
+    "host/session": {"host/session", "host/output", "host/stop_request", "import", "loader", "include", "common"},
     "host/stop_request": {"host/stop_request", "include", "common"},
     "examples": {"examples", "include"},
     "bench": {"bench", "window", "loader", "include", "common", "simcam/simcam_control.h",

@@ -1,6 +1,6 @@
 // The simulator's control knobs, one entry each: what simcam_control.h
 // declares, what DIGITACAM.dll exports by name (cmake/digitacam_def.cmake
-// reads the names from here) and what simcam/control_exports.cpp forwards.
+// reads the names from here) and what simcam/exports/control_exports.cpp forwards.
 // A knob is written here and in the Simulator method that does its work.
 //
 //   SIMCAM_KNOB(RESULT, NAME, (PARAMETERS), (ARGUMENTS), FAILED, METHOD)

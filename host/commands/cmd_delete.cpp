@@ -4,6 +4,7 @@
 #include "index_list.h"
 #include "interruption.h"
 #include "output_level.h"
+#include "picture_text.h"
 #include "text_encoding.h"
 #include "shown_names.h"
 

@@ -9,6 +9,7 @@
 #include "name_pattern.h"
 #include "output_level.h"
 #include "picture_download.h"
+#include "picture_text.h"
 #include "progress_bar.h"
 #include "shown_names.h"
 #include "text_encoding.h"

@@ -3,6 +3,7 @@
 #include "interruption.h"
 #include "file_time.h"
 #include "name_pattern.h"
+#include "picture_text.h"
 #include "text_encoding.h"
 
 int RunPull(const PluginModule& module, const CommandLine& line) {

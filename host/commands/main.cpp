@@ -38,7 +38,7 @@ const OptionSpec kName = {"--name", nullptr, "PATTERN",
                           "name the files by PATTERN: %Y %m %d %H %M %S (the picture's time, the camera's "
                           "clock), %n %e (its name and extension), %i (its index), %%"};
 
-// The table of host/command_table.h, a row each.
+// The table of command_table.h, a row each.
 const std::vector<Command> kCommands = {
 #define TESSALY_COMMAND(run, ...) {{__VA_ARGS__}, run},
 #include "command_table.h"

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "console_output.h"
 #include "index_list.h"
+#include "interruption.h"
 #include "picture_attributes.h"
 #include "text_encoding.h"
 #include "shown_names.h"
@@ -41,4 +42,12 @@ bool PictureInListing(int index, const DCP_DirInfo& listing) {
     if (IndicesOnCamera({IndexRange{index, index}}, listing.count, &indices, &error)) return true;
     Err("tessaly-host: %s\n", error.c_str());
     return false;
+}
+
+int OpenListing(CameraSession& session, Listing* listing, int index) {
+    *listing = Listing(session.OpenAndList(), ListingRelease{&session});
+    if (Interrupted()) return kExitInterrupted;
+    if (!*listing) return kExitFailed;
+    if (index > 0 && !PictureInListing(index, *listing->Get())) return kExitFailed;
+    return kExitOk;
 }

@@ -19,3 +19,9 @@ bool ParsePictureIndex(const std::string& arg, int* index);
 
 // Whether the listing has picture `index`; prints what to do when not.
 bool PictureInListing(int index, const DCP_DirInfo& listing);
+
+// The opening every command on the camera's pictures shares: connect, list,
+// and, for an index above 0, find that picture in the listing. kExitOk with
+// the listing in `listing`, or the exit status to end the command with (any
+// failure reported).
+int OpenListing(CameraSession& session, Listing* listing, int index = 0);

@@ -1,9 +1,6 @@
 #include "camera_session.h"
 
-#include "commands.h"
 #include "console_output.h"
-#include "interruption.h"
-#include "picture_text.h"
 #include "simulated_camera.h"
 
 CameraSession::CameraSession(const PluginModule& module) : module_(module) {}
@@ -55,11 +52,3 @@ DCP_DirInfo* CameraSession::List() {
 }
 
 void CameraSession::ReleaseListing(DCP_DirInfo* listing) const { module_->FreeDirInfo(listing); }
-
-int OpenListing(CameraSession& session, Listing* listing, int index) {
-    *listing = Listing(session.OpenAndList(), ListingRelease{&session});
-    if (Interrupted()) return kExitInterrupted;
-    if (!*listing) return kExitFailed;
-    if (index > 0 && !PictureInListing(index, *listing->Get())) return kExitFailed;
-    return kExitOk;
-}

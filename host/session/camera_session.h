@@ -50,9 +50,3 @@ struct ListingRelease {
 
 // Owns a listing for the length of a command.
 using Listing = common::UniqueOwner<ListingRelease>;
-
-// The opening every command on the camera's pictures shares: connect, list,
-// and, for an index above 0, find that picture in the listing. kExitOk with
-// the listing in `listing`, or the exit status to end the command with (any
-// failure reported).
-int OpenListing(CameraSession& session, Listing* listing, int index = 0);
