@@ -13,8 +13,9 @@
 
 // Lies: the call does its work and, when that succeeds, misreports what it
 // hands over.
-// ListPictures, "count-beyond-array": reports the real count plus ARG; the
-// array stays the real one, so a count above it runs past its block.
+// ListPictures, "count-beyond-array": reports ARG more than the array's
+// block holds (the camera's pictures, or more under the count-override
+// quirk); the array stays the real one, so the count runs past its block.
 SIMCAM_ACTION(SIM_ACTION_COUNT_BEYOND_ARRAY, 1, "count-beyond-array", kOrdinalListPictures, 0)
 // ListPictures, "array-again": hands over the array of the listing before
 // (the one its caller was given last, whatever became of it) instead of a

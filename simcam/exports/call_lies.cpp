@@ -18,13 +18,28 @@ namespace {
 
 std::atomic<PictureHandle*> g_lastListing{nullptr};
 
+// The entries the array's block holds, or the count reported when there is
+// no block to measure. The reported count is not the array's length when
+// the count-override quirk is on: the array then holds the larger of the
+// camera's pictures and the count, so a count above the reported one may
+// still lie within it.
+uint32_t EntriesHeld(int32_t count, const PictureHandle* handles) {
+    IMalloc* allocator = nullptr;
+    if (handles == nullptr || FAILED(CoGetMalloc(MEMCTX_TASK, &allocator)) || allocator == nullptr)
+        return count > 0 ? static_cast<uint32_t>(count) : 0;
+    const common::UniqueCom<IMalloc> owned(allocator);
+    const SIZE_T bytes = owned->GetSize(const_cast<PictureHandle*>(handles));
+    if (bytes == static_cast<SIZE_T>(-1)) return count > 0 ? static_cast<uint32_t>(count) : 0;
+    return static_cast<uint32_t>(bytes / sizeof(PictureHandle));
+}
+
 }  // namespace
 
 void RememberListing(PictureHandle* handles) { g_lastListing.store(handles); }
 
 int32_t LieAboutListing(const ArmedCall& armed, int32_t* count, PictureHandle** handles) {
     if (armed.action == SIM_ACTION_COUNT_BEYOND_ARRAY) {
-        *count = static_cast<int32_t>(static_cast<uint32_t>(*count) + static_cast<uint32_t>(armed.arg));
+        *count = static_cast<int32_t>(EntriesHeld(*count, *handles) + static_cast<uint32_t>(armed.arg));
     } else if (armed.action == SIM_ACTION_ARRAY_AGAIN) {
         PictureHandle* const before = g_lastListing.load();
         if (before != nullptr && before != *handles) {

@@ -172,6 +172,28 @@ TEST_F(SimCamTest, ASmallerBlockThanThePictureStopsAtAnEmptyOne) {
     EXPECT_TRUE(FromTaskAllocator(lie.data()));
 }
 
+// The count told is beyond the array's block whatever count the listing
+// reported: under a count override below the camera's pictures the array
+// still holds them all, so "reported plus ARG" could lie within it.
+class CountBeyondArrayTest : public SimCamTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(CountBeyondArrayTest, RunsPastTheRealArray) {
+    const SimQuirks quirks = kSimQuirksOff.WithListCount(GetParam());
+    SimCam_SetQuirks(&quirks);
+    SimCam_ArmAction(kOrdinalListPictures, 1, SIM_ACTION_COUNT_BEYOND_ARRAY, 1);
+    int32_t count = 0;
+    common::UniqueTaskMem<PictureHandle> array;
+    ASSERT_EQ(ListPictures(camera, &count, array.Receive()), 0);
+    const size_t entries = std::max<size_t>(handles.size(), GetParam() > 0 ? static_cast<size_t>(GetParam()) : 0);
+    EXPECT_EQ(TaskBlockSize(array.Get()), std::max<size_t>(entries * sizeof(PictureHandle), 1));
+    EXPECT_EQ(count, static_cast<int32_t>(entries) + 1);
+    EXPECT_EQ(std::vector<PictureHandle>(array.Get(), array.Get() + handles.size()), handles);
+}
+
+// No override, none below the pictures, one and more above them.
+INSTANTIATE_TEST_SUITE_P(ListCounts, CountBeyondArrayTest,
+                         ::testing::Values(kSimQuirksOff.listCountOverride, -1, 0, 1, 9));
+
 TEST_F(SimCamTest, ACountBeyondTheArrayKeepsTheRealArray) {
     SimCam_ArmAction(kOrdinalListPictures, 1, SIM_ACTION_COUNT_BEYOND_ARRAY, 65536);
     int32_t count = 0;
