@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "file_names.h"
+#include "folder_listing.h"
 #include "system_errors.h"
 #include "temporary_names.h"
 #include "text_encoding.h"
@@ -39,8 +40,9 @@ std::string FolderPrefix(const std::string& path) {
     return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
 }
 
-DestinationFile::DestinationFile(std::string path, TemporaryNames* temporaries, std::function<bool()> stopRequested)
-    : path_(std::move(path)), temporaries_(temporaries), stopRequested_(std::move(stopRequested)) {}
+DestinationFile::DestinationFile(std::string path, TemporaryNames* temporaries, std::function<bool()> stopRequested,
+                                 FolderListing* listing)
+    : path_(std::move(path)), temporaries_(temporaries), listing_(listing), stopRequested_(std::move(stopRequested)) {}
 
 DestinationFile::~DestinationFile() { Discard(); }
 
@@ -71,7 +73,9 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
         *why = path_.empty() ? fault : "cannot write " + path_ + ": " + fault;
         return Outcome::kFailed;
     }
-    const DWORD attributes = GetFileAttributesW(common::WideFromUtf8(path_).c_str());
+    const ListedEntry* listed = listing_ != nullptr ? listing_->Find(path_) : nullptr;
+    const DWORD attributes = listing_ != nullptr ? (listed != nullptr ? listed->attributes : INVALID_FILE_ATTRIBUTES)
+                                                 : GetFileAttributesW(common::WideFromUtf8(path_).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             *why = "cannot write " + path_ + ": it is a folder; name a file";

@@ -13,6 +13,7 @@
 
 #include "unique_owner.h"
 
+class FolderListing;
 class TemporaryNames;
 
 class DestinationFile {
@@ -25,8 +26,10 @@ public:
     };
 
     // `temporaries` names the temporary; `stopRequested` (may be empty) is
-    // asked between the chunks of a long write.
-    DestinationFile(std::string path, TemporaryNames* temporaries, std::function<bool()> stopRequested = {});
+    // asked between the chunks of a long write; `listing` (may be null: the
+    // system is asked) tells what has the name, read once for its folder.
+    DestinationFile(std::string path, TemporaryNames* temporaries, std::function<bool()> stopRequested = {},
+                    FolderListing* listing = nullptr);
     ~DestinationFile();
     DestinationFile(const DestinationFile&) = delete;
     DestinationFile& operator=(const DestinationFile&) = delete;
@@ -60,6 +63,7 @@ private:
     Outcome Fail(DWORD code, std::string* why);
     std::string path_;
     TemporaryNames* temporaries_;
+    FolderListing* listing_;
     std::function<bool()> stopRequested_;
     std::wstring temporary_;
     common::UniqueFileHandle file_;

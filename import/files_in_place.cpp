@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "file_time.h"
+#include "folder_listing.h"
 #include "system_errors.h"
 #include "text_encoding.h"
 #include "unique_owner.h"
@@ -25,13 +26,11 @@ HANDLE OpenForReading(const std::wstring& path, DWORD flags) {
 }
 }  // namespace
 
-InPlace ExamineInPlace(const std::string& path, uint64_t size, const FILETIME* fileTime) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(common::WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return InPlace::kFree;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return InPlace::kFolder;
-    const uint64_t onDisk = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (onDisk != size) return InPlace::kOther;
-    if (fileTime != nullptr && WithinSeconds(data.ftLastWriteTime, *fileTime, 2)) return InPlace::kSamePicture;
+InPlace ExamineInPlace(const ListedEntry* found, uint64_t size, const FILETIME* fileTime) {
+    if (found == nullptr) return InPlace::kFree;
+    if (found->attributes & FILE_ATTRIBUTE_DIRECTORY) return InPlace::kFolder;
+    if (found->size != size) return InPlace::kOther;
+    if (fileTime != nullptr && WithinSeconds(found->lastWrite, *fileTime, 2)) return InPlace::kSamePicture;
     return InPlace::kSameSize;
 }
 

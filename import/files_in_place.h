@@ -18,8 +18,12 @@ enum class InPlace {
     kFolder,       // a folder has the name
 };
 
-// `fileTime` the picture's file time (file_time.h), null when it has none.
-InPlace ExamineInPlace(const std::string& path, uint64_t size, const FILETIME* fileTime);
+struct ListedEntry;
+
+// `found` what the folder's listing holds under the name (folder_listing.h),
+// null for nothing; `fileTime` the picture's file time (file_time.h), null
+// when it has none.
+InPlace ExamineInPlace(const ListedEntry* found, uint64_t size, const FILETIME* fileTime);
 
 // Whether the file at `path` (UTF-8) holds exactly `data`, read through a
 // handle of its own (unbuffered where the system allows, so the bytes come

@@ -161,7 +161,8 @@ InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names) {
         if (names->Taken(name)) continue;
         const std::string path = JoinPath(run.folder, name);
         // --force writes over the planned name; a folder there is Prepare's to report.
-        InPlace found = run.options.force ? InPlace::kFree : ExamineInPlace(path, job->record->size, time);
+        InPlace found =
+            run.options.force ? InPlace::kFree : ExamineInPlace(run.listing.Find(path), job->record->size, time);
         if (found == InPlace::kFolder && n == 1) found = InPlace::kFree;
         if (found == InPlace::kSamePicture && run.options.verify) found = InPlace::kSameSize;
         if (found == InPlace::kSameSize) job->sameSizeFiles.push_back(path);
@@ -214,7 +215,7 @@ StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job) {
     } else {
         CleanFolderOnce(run, job->result.file);
         std::string why;
-        job->pictureFile.reset(new DestinationFile(job->result.file, &run.temporaries, StopCheck(run)));
+        job->pictureFile.reset(new DestinationFile(job->result.file, &run.temporaries, StopCheck(run), &run.listing));
         const DestinationFile::Outcome prepared = job->pictureFile->Prepare(run.options.force, &why);
         job->wantPicture = prepared == DestinationFile::Outcome::kDone;
         if (!job->wantPicture && RefusedDestination(run, job, prepared, *job->pictureFile, &job->result.picture,
@@ -225,7 +226,8 @@ StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job) {
         // A picture and a thumbnail that want one name: the later gets the
         // next free one.
         job->result.thumbnailFile = JoinPath(run.folder, run.names.Claim(job->event.fileName + ".thumb.bmp"));
-        job->thumbnailFile.reset(new DestinationFile(job->result.thumbnailFile, &run.temporaries, StopCheck(run)));
+        job->thumbnailFile.reset(
+            new DestinationFile(job->result.thumbnailFile, &run.temporaries, StopCheck(run), &run.listing));
         std::string why;
         const DestinationFile::Outcome prepared = job->thumbnailFile->Prepare(run.options.force, &why);
         job->wantThumbnail = prepared == DestinationFile::Outcome::kDone;

@@ -10,6 +10,7 @@
 
 #include "destination_file.h"
 #include "files_in_place.h"
+#include "folder_listing.h"
 #include "picture_import.h"
 #include "picture_record_owner.h"
 #include "temporary_names.h"
@@ -47,6 +48,7 @@ struct ImportRun {
     bool verbose;
     UniqueNames names;
     TemporaryNames temporaries{&names};
+    FolderListing listing;                    // each destination folder as first read
     std::vector<std::string> foldersCleaned;  // leftovers removed once per folder and run
     ImportReport report;
     RunFigures figures;

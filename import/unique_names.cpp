@@ -4,18 +4,14 @@
 
 #include "text_encoding.h"
 
-namespace {
-
 // Windows compares file names without regard to case, in every script.
-std::wstring CaseKey(const std::string& utf8) {
+std::wstring NameKey(const std::string& utf8) {
     std::wstring key = common::WideFromUtf8(utf8);
     if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     for (wchar_t& c : key)
         if (c == L'/') c = L'\\';
     return key;
 }
-
-}  // namespace
 
 std::string NumberedName(const std::string& name, int n) {
     // The extension is the last part's: "2024.07/IMG" has none.
@@ -35,6 +31,6 @@ std::string UniqueNames::Claim(const std::string& name) {
     }
 }
 
-bool UniqueNames::TryClaim(const std::string& name) { return taken_.insert(CaseKey(name)).second; }
+bool UniqueNames::TryClaim(const std::string& name) { return taken_.insert(NameKey(name)).second; }
 
-bool UniqueNames::Taken(const std::string& name) const { return taken_.count(CaseKey(name)) != 0; }
+bool UniqueNames::Taken(const std::string& name) const { return taken_.count(NameKey(name)) != 0; }

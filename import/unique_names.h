@@ -22,5 +22,8 @@ private:
     std::set<std::wstring> taken_;
 };
 
+// The key names compare by: upper case, "/" as "\".
+std::wstring NameKey(const std::string& utf8);
+
 // The name with "-N" before its extension: "a-2.jpg" of "a.jpg" (N from 2).
 std::string NumberedName(const std::string& name, int n);

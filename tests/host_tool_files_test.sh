@@ -384,6 +384,25 @@ test:pull-twice-at-once() {
   no_part_files "pull twice at once: no temporary left" "$work/both"
 }
 
+# The folder is read once, before the downloads: a name another program
+# takes while the picture is on its way (here during a read held up for two
+# seconds) is still never written over; the picture goes to the next free
+# name instead.
+test:name-taken-after-the-folder-was-read() {
+  local pid pulled
+  mkdir -p "$work/late"
+  DIGITACAM_SIM_FAIL="6:1:hang=2000" wine "$host" pull "$work/late" >"$work/stdout" 2>"$work/stderr" </dev/null &
+  pid=$!
+  if await_temporary $pid "$work/late"; then echo theirs >"$work/late/PICT0001.JPG"; fi
+  wait $pid; status=$?
+  pulled="$(cat "$work/stdout" "$work/stderr")"
+  tool get 1 "$work/first.jpg"
+  [ "$(cat "$work/late/PICT0001.JPG")" = theirs ] && cmp -s "$work/first.jpg" "$work/late/PICT0001-2.JPG" \
+    && grep -q '^4 of 4 pictures saved' <<<"$pulled" && ok "a name taken after the folder was read: kept" \
+    || bad "a name taken after the folder was read: kept (exit $status)" "$pulled$(ls -l "$work/late")"
+  no_part_files "a name taken after the folder was read: no temporary left" "$work/late"
+}
+
 # Ctrl+C: the download stops, its temporary goes, status 130, "interrupted".
 test:ctrl-c-get() {
   local pid
