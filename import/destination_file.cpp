@@ -5,6 +5,7 @@
 #include "file_names.h"
 #include "folder_listing.h"
 #include "system_errors.h"
+#include "system_paths.h"
 #include "temporary_names.h"
 #include "text_encoding.h"
 
@@ -25,12 +26,12 @@ HANDLE CreateNew(const std::wstring& name) {
 }  // namespace
 
 bool PathExists(const std::string& path) {
-    return GetFileAttributesW(common::WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 long long FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(common::WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
     return static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }
 
@@ -73,9 +74,15 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
         *why = path_.empty() ? fault : "cannot write " + path_ + ": " + fault;
         return Outcome::kFailed;
     }
+    std::string tooLong;
+    const std::wstring wide = SystemPath(path_, &tooLong);
+    if (!tooLong.empty()) {
+        *why = "cannot write " + path_ + ": " + tooLong;
+        return Outcome::kFailed;
+    }
     const ListedEntry* listed = listing_ != nullptr ? listing_->Find(path_) : nullptr;
     const DWORD attributes = listing_ != nullptr ? (listed != nullptr ? listed->attributes : INVALID_FILE_ATTRIBUTES)
-                                                 : GetFileAttributesW(common::WideFromUtf8(path_).c_str());
+                                                 : GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             *why = "cannot write " + path_ + ": it is a folder; name a file";
@@ -88,7 +95,7 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
     }
     const std::string prefix = FolderPrefix(path_);
     for (int tries = 0; tries < kTemporaryTries && !file_; ++tries) {
-        temporary_ = common::WideFromUtf8(prefix + temporaries_->Next(prefix));
+        temporary_ = SystemPath(prefix + temporaries_->Next(prefix));
         file_.Reset(CreateNew(temporary_));
         if (!file_ && GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -140,7 +147,7 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
     if (hasTime_ && !SetFileTime(file_.Get(), nullptr, nullptr, &time_)) return Fail(GetLastError(), why);
     // Renamed while still open, so that no other run ever sees it closed
     // under its temporary name (and takes it for a leftover).
-    const std::wstring wide = common::WideFromUtf8(path_);
+    const std::wstring wide = SystemPath(path_);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!MoveFileExW(temporary_.c_str(), wide.c_str(), flags)) {
         const DWORD code = GetLastError();

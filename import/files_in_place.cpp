@@ -6,6 +6,7 @@
 #include "file_time.h"
 #include "folder_listing.h"
 #include "system_errors.h"
+#include "system_paths.h"
 #include "text_encoding.h"
 #include "unique_owner.h"
 
@@ -35,7 +36,7 @@ InPlace ExamineInPlace(const ListedEntry* found, uint64_t size, const FILETIME* 
 }
 
 bool FileHolds(const std::string& path, const std::vector<char>& data, std::string* why) {
-    const std::wstring wide = common::WideFromUtf8(path);
+    const std::wstring wide = SystemPath(path);
     common::UniqueFileHandle file(OpenForReading(wide, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file) file.Reset(OpenForReading(wide, FILE_FLAG_SEQUENTIAL_SCAN));
     const PageBlock buffer(VirtualAlloc(nullptr, kReadChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));

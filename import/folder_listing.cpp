@@ -1,6 +1,7 @@
 #include "folder_listing.h"
 
 #include "destination_file.h"
+#include "system_paths.h"
 #include "text_encoding.h"
 #include "unique_names.h"
 #include "unique_owner.h"
@@ -12,7 +13,7 @@ const FolderListing::Entries& FolderListing::Folder(const std::string& prefix) {
     Entries& entries = folders_[key];
     WIN32_FIND_DATAW found = {};
     // The prefix ends in a separator or a drive ("DIR\", "q:"), as FolderPrefix gives it.
-    const std::wstring pattern = common::WideFromUtf8(prefix + "*");
+    const std::wstring pattern = SystemPath(prefix + "*");
     // A folder that is not there (yet) holds nothing.
     const common::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (!search) return entries;

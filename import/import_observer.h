@@ -68,6 +68,13 @@ public:
         (void)outcome;
         (void)run;
     }
+    // The picture's file is flushed to disk and carries its name, before it
+    // is read back (--verify, --delete-after) and before anything is
+    // deleted from the camera. Called for every file this run saves.
+    virtual void FileSaved(const PictureEvent& picture, const std::string& path) {
+        (void)picture;
+        (void)path;
+    }
     // Each picture ends with exactly one of these, in order, also a picture
     // skipped, failed or not reached.
     virtual void PictureFinished(const PictureEvent& picture, const PictureResult& result) {

@@ -1,6 +1,7 @@
 // The run's first pass: what it will download, before it downloads anything.
 #include <windows.h>
 
+#include "system_paths.h"
 #include "file_names.h"
 #include "import_steps.h"
 #include "picture_download.h"
@@ -33,7 +34,7 @@ bool EnoughSpace(ImportRun& run, const std::string& folder, uint64_t needed) {
     ULARGE_INTEGER available = {};
     const std::string where = folder.empty() ? "." : folder;
     // A drive that cannot tell (some network shares) is tried.
-    if (!GetDiskFreeSpaceExW(common::WideFromUtf8(where).c_str(), &available, nullptr, nullptr)) return true;
+    if (!GetDiskFreeSpaceExW(SystemPath(where).c_str(), &available, nullptr, nullptr)) return true;
     if (needed <= available.QuadPart) return true;
     run.report.spaceNeeded = needed;
     run.report.spaceFree = available.QuadPart;

@@ -9,6 +9,7 @@
 #include "name_pattern.h"
 #include "picture_download.h"
 #include "system_errors.h"
+#include "system_paths.h"
 #include "text_encoding.h"
 #include "camera_blocks.h"
 #include "file_time.h"
@@ -181,15 +182,17 @@ bool MakeFoldersOf(ImportRun& run, PictureJob* job) {
     const std::vector<std::string> parts = SplitPath(job->event.fileName);
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         folder = JoinPath(folder, parts[i]);
-        const std::wstring wide = common::WideFromUtf8(folder);
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        std::string tooLong;
+        const std::wstring wide = SystemPath(folder, &tooLong);
+        const DWORD attributes = tooLong.empty() ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        if (attributes == INVALID_FILE_ATTRIBUTES && CreateDirectoryW(wide.c_str(), nullptr)) {
+        if (attributes == INVALID_FILE_ATTRIBUTES && tooLong.empty() && CreateDirectoryW(wide.c_str(), nullptr)) {
             job->madeFolders.push_back(wide);
             continue;
         }
-        const std::string cause =
-            attributes != INVALID_FILE_ATTRIBUTES ? "a file has its name" : FileErrorCause(GetLastError(), folder);
+        const std::string cause = attributes != INVALID_FILE_ATTRIBUTES ? "a file has its name"
+                                  : !tooLong.empty()                    ? tooLong
+                                                                        : FileErrorCause(GetLastError(), folder);
         FailItem(run, job, &job->result.picture, "cannot create the folder " + folder + ": " + cause);
         if (job->result.thumbnail == ItemOutcome::kNotReached) job->result.thumbnail = ItemOutcome::kFailed;
         return false;
@@ -297,7 +300,7 @@ StepOutcome VerifyStep(ImportRun& run, PictureJob* job) {
         run.Detail("read back " + path + ": the bytes the camera delivered");
         return StepOutcome::kDone;
     }
-    DeleteFileW(common::WideFromUtf8(path).c_str());
+    DeleteFileW(SystemPath(path).c_str());
     run.report.bytes -= job->data.size();
     if (why.empty()) why = path + " does not read back as the camera delivered it";
     return FailItem(run, job, &job->result.picture, why + "; removed, the picture stays on the camera");
@@ -322,6 +325,7 @@ StepOutcome WritePictureStep(ImportRun& run, PictureJob* job) {
             job->result.bytes = size;
             job->result.picture = ItemOutcome::kSaved;
             run.Detail("wrote " + file.Path() + ": " + std::to_string(size) + " bytes");
+            run.observer->FileSaved(job->event, file.Path());
             if (run.options.verify || run.options.deleteAfter) step = VerifyStep(run, job);
             run.observer->DownloadFinished(job->event, step == StepOutcome::kDone ? "done" : "failed", run.figures);
             if (step == StepOutcome::kDone && !job->result.timeFromCamera)

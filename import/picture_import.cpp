@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "destination_file.h"
 #include "import_steps.h"
 #include "file_names.h"
 #include "system_errors.h"
+#include "system_paths.h"
 #include "text_encoding.h"
 
 PictureImport::PictureImport(const CameraAccess& camera, std::string folder, ImportOptions options,
@@ -42,23 +44,49 @@ ImportReport PictureImport::RunToFile(const PictureRef& picture, const std::stri
     return run.End();
 }
 
-std::string PrepareFolder(const std::string& folder) {
-    // A folder name Windows would refuse or change is refused here, as a
-    // file's is, before anything is read.
+namespace {
+
+// Why Windows would not make a folder of the last part of `folder`, or "".
+std::string FolderNameFault(const std::string& folder) {
     std::string named = folder;  // "new/" is the folder "new"
     while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
     const std::string part = LastPathPart(named);  // nothing for a drive or a root: those have no name
-    const std::string fault = part.empty() && !folder.empty() ? std::string() : FileNameFault(part);
-    if (!fault.empty())
-        return "cannot create the folder " + folder + ": " +
-               (folder.empty() ? std::string("no folder is given; name one") : fault);
-    const std::wstring wide = common::WideFromUtf8(folder);
+    if (part.empty() && !folder.empty()) return "";
+    return folder.empty() ? std::string("no folder is given; name one") : FileNameFault(part);
+}
+
+// Makes `folder` and, as mkdir -p does, whichever folders above it are
+// missing, outermost first; "" once it is there, or why not.
+std::string MakeFolderAndParents(const std::string& folder) {
+    const std::string fault = FolderNameFault(folder);
+    if (!fault.empty()) return "cannot create the folder " + folder + ": " + fault;
+    std::string tooLong;
+    const std::wstring wide = SystemPath(folder, &tooLong);
+    if (!tooLong.empty()) return "cannot create the folder " + folder + ": " + tooLong;
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "";
         return folder + " is a file, not a folder; name a folder to download into";
     }
-    if (CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return "";
-    const DWORD code = GetLastError();
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return "";
+    DWORD code = GetLastError();
+    std::string parent = FolderPrefix(folder);
+    while (parent.size() > 1 && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
+    // A missing drive or share is not made; its cause is the folder's.
+    if (code == ERROR_PATH_NOT_FOUND && !parent.empty() && parent.back() != ':' && parent != folder) {
+        const std::string above = MakeFolderAndParents(parent);
+        if (!above.empty()) return above;
+        if (CreateDirectoryW(wide.c_str(), nullptr)) return "";
+        code = GetLastError();
+    }
+    if (code == ERROR_ALREADY_EXISTS) return "";
     return "cannot create the folder " + folder + ": " + FileErrorCause(code, folder);
+}
+
+}  // namespace
+
+std::string PrepareFolder(const std::string& folder) {
+    // A folder name Windows would refuse or change is refused here, as a
+    // file's is, before anything is read; so is each missing one above it.
+    return MakeFolderAndParents(folder);
 }

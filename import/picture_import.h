@@ -59,7 +59,9 @@ private:
     std::unique_ptr<struct ImportRun> state_;
 };
 
-// Makes `folder` (UTF-8) when it is missing, checking its name as a file's is
-// checked. "" when it is there, or why not: its name, a file in its place,
+// Makes `folder` (UTF-8) when it is missing, and the folders above it that
+// are missing too (a destination named is one the user wants, wherever it
+// is; a missing drive or share is not made), checking each name as a file's
+// is checked. "" when it is there, or why not: its name, a file in its place,
 // the system's cause.
 std::string PrepareFolder(const std::string& folder);

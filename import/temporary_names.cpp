@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "file_names.h"
+#include "system_paths.h"
 #include "text_encoding.h"
 #include "unique_names.h"
 #include "unique_owner.h"
@@ -51,7 +52,7 @@ std::string TemporaryNames::Next(const std::string& folderPrefix) {
 
 int RemoveLeftoverTemporaries(const std::string& folder) {
     WIN32_FIND_DATAW found = {};
-    const std::wstring pattern = common::WideFromUtf8(JoinPath(folder, "~tessaly-*.part"));
+    const std::wstring pattern = SystemPath(JoinPath(folder, "~tessaly-*.part"));
     const common::UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
     if (!search) return 0;
     int removed = 0;
@@ -59,7 +60,7 @@ int RemoveLeftoverTemporaries(const std::string& folder) {
         const std::string name = common::Utf8FromWide(found.cFileName);
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTemporaryName(name)) continue;
         // One that a run is writing cannot be opened alone and stays.
-        const std::wstring path = common::WideFromUtf8(JoinPath(folder, name));
+        const std::wstring path = SystemPath(JoinPath(folder, name));
         const common::UniqueFileHandle leftover(
             CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         if (leftover) ++removed;

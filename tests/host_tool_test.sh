@@ -272,7 +272,7 @@ test:delete-after-failing-write() {
   local out
   mkdir -p "$work/keep/PICT0002.JPG"   # a folder where the file must go
   json_check delete-after-failing-write "s=[(p['index'],p['status'],p['deleted']) for p in d['pictures']]; assert s==[(1,'saved',True),(2,'failed',False),(3,'saved',True),(4,'saved',True)], s; assert (d['deleted'],d['failed'])==(3,1)" -- pull "$work/keep" --delete-after --force --json
-  check delete-after-exit 1 '3 of 4 pictures saved to .*3 deleted from the camera, 1 failed' -- pull "$work/keep" --delete-after --force
+  check delete-after-exit 1 '3 of 4 pictures saved to .*3 deleted from the camera, 1 failed \(left on the camera\)' -- pull "$work/keep" --delete-after --force
   out=$(run --verbose pull "$work/keep" --delete-after --force)
   grep -q 'DCP_DeleteFile 2' <<<"$out" && bad delete-after-keeps-the-picture "$out" || ok delete-after-keeps-the-picture
   [ ! -e "$work/keep/PICT0002.JPG.part" ] && ok delete-after-no-partial-file || bad delete-after-no-partial-file

@@ -161,7 +161,8 @@ void PrintSaveSummary(const ImportReport& report, const std::string& folder, con
     if (report.pictures.skipped)
         Out(", %d skipped (already there%s)", report.pictures.skipped,
             report.deleteAfter ? "; left on the camera" : "");
-    if (report.pictures.failed) Out(", %d failed", report.pictures.failed);
+    if (report.pictures.failed)
+        Out(", %d failed%s", report.pictures.failed, report.deleteAfter ? " (left on the camera)" : "");
     if (report.leftOut) Out(", %d left out (before --since)", report.leftOut);
     if (notReached > 0) Out(", %d not saved (interrupted)", notReached);
     if (report.stop.stopped)
