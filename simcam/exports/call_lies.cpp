@@ -18,6 +18,9 @@ namespace {
 
 std::atomic<PictureHandle*> g_lastListing{nullptr};
 
+// More than any picture the simulator holds, or any lie a test tells about one.
+constexpr uint32_t kLargestLieBlock = 64u << 20;
+
 // The entries the array's block holds, or the count reported when there is
 // no block to measure. The reported count is not the array's length when
 // the count-override quirk is on: the array then holds the larger of the
@@ -66,7 +69,10 @@ int32_t LieAboutRead(Simulator& simulator, const ArmedCall& armed, CameraHandle 
     // can give leaves the real one whole, released like any other.
     const TaskBlock real(static_cast<unsigned char*>(*data));
     *data = nullptr;
-    TaskBlock lie = AllocateTaskBlock(wanted);
+    // A picture whose information size is a wild word would have the lie ask
+    // the heap for gigabytes, which Wine's heap reports as a warning of its
+    // own; the answer is the allocator's refusal, without asking it.
+    TaskBlock lie = wanted <= kLargestLieBlock ? AllocateTaskBlock(wanted) : TaskBlock();
     if (!lie) {
         *size = 0;
         return kNoMemory;
