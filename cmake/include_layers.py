@@ -58,14 +58,14 @@ ALLOWED = {
     "import": {"import", "loader", "include", "common"},
     "window": {"window", "import", "loader", "include", "common"},
     # A file not yet placed in one of the host tool's layers.
-    "host": {"host", "import", "loader", "include", "common", "simcam/simcam_control.h"},
+    "host": {"host", "import", "loader", "include", "common"},
     "host/commands": {"host", "import", "loader", "include", "common"},
     "host/arguments": {"host/arguments", "include", "common"},
     "host/output": {"host/output", "host/stop_request", "include", "common"},
     "host/session": {"host/session", "host/output", "host/stop_request", "import", "loader", "include", "common"},
     "host/stop_request": {"host/stop_request", "include", "common"},
     "examples": {"examples", "include"},
-    "bench": {"bench", "window", "loader", "include", "common", "simcam/simcam_control.h",
+    "bench": {"bench", "window", "loader", "include", "common",
               "tests/support/plugin_under_test.h"},
 }
 

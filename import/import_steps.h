@@ -12,7 +12,7 @@
 #include "files_in_place.h"
 #include "folder_listing.h"
 #include "picture_import.h"
-#include "picture_record_owner.h"
+#include "plugin_records.h"
 #include "temporary_names.h"
 #include "unique_names.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camera_access.h"
-#include "picture_record_owner.h"
+#include "plugin_records.h"
 
 // The picture's record into `record`. With `withThumbnail`, a thumbnail the
 // camera cannot give does not fail the record: the call still succeeds,

@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "plugin_records.h"
 #include "simulator_control.h"
 #include "text_encoding.h"
 #include "wide_text.h"
@@ -30,25 +31,6 @@ std::wstring SimulatorNotes() {
     for (const std::wstring& message : simulator::TakeMessages()) notes += L"\n" + message;
     return notes;
 }
-
-struct RecordRelease {
-    using Value = DCP_FileInfo*;
-    static Value Invalid() noexcept { return nullptr; }
-    void Close(Value record) const noexcept {
-        const common::UniqueTaskMem<void> thumbnail(record->thumbnail);
-        freeFileInfo(record);
-    }
-    DCP_FreeFileInfoFn freeFileInfo = nullptr;
-};
-using Record = common::UniqueOwner<RecordRelease>;
-
-struct ListingRelease {
-    using Value = DCP_DirInfo*;
-    static Value Invalid() noexcept { return nullptr; }
-    void Close(Value listing) const noexcept { freeDirInfo(listing); }
-    DCP_FreeDirInfoFn freeDirInfo = nullptr;
-};
-using Listing = common::UniqueOwner<ListingRelease>;
 
 void FillFromRecord(const DCP_FileInfo& record, PictureEntry* entry) {
     entry->hasRecord = true;
@@ -135,7 +117,7 @@ std::wstring CameraConnection::Failure(const std::wstring& what, DCP_Status stat
 bool CameraConnection::List(std::vector<PictureEntry>* pictures, std::wstring* why) {
     pictures->clear();
     static const char kAllPictures[] = "*";
-    Listing listing(nullptr, ListingRelease{module_->FreeDirInfo});
+    PictureListing listing = ListingOwner(module_.Exports());
     const DCP_Status status = module_->GetDirInfo(connection_, kAllPictures, listing.Receive());
     if (status != DCP_OK) {
         *why = Failure(L"The pictures could not be listed", status);
@@ -160,7 +142,7 @@ bool CameraConnection::List(std::vector<PictureEntry>* pictures, std::wstring* w
 }
 
 bool CameraConnection::ReadRecord(int index, PictureEntry* entry, ThumbnailBlock* thumbnail, std::wstring* why) {
-    Record record(nullptr, RecordRelease{module_->FreeFileInfo});
+    PictureRecord record = RecordOwner(module_.Exports());
     DCP_Status status = module_->GetFileInfo(connection_, index, DCP_FLAG_THUMBNAIL, record.Receive());
     // A thumbnail the camera could not read still leaves a good record; the
     // record alone tells the two apart.
@@ -197,7 +179,7 @@ bool CameraConnection::Delete(int index, std::wstring* why) {
 bool CameraConnection::Capture(std::wstring* taken, std::wstring* why) {
     DCP_CaptureResult result = {};
     const DCP_Status status = module_->TakePicture(connection_, &result);
-    Record record(result.record, RecordRelease{module_->FreeFileInfo});
+    PictureRecord record(result.record, PictureRecordRelease{module_->FreeFileInfo});
     if (status != DCP_OK) {
         *why = Failure(L"The camera could not take a picture", status);
         return false;

@@ -6,7 +6,7 @@
 #include "output_level.h"
 #include "text_encoding.h"
 #include "interruption.h"
-#include "picture_record_owner.h"
+#include "plugin_records.h"
 #include "picture_text.h"
 
 int RunCapture(const PluginModule& module, const CommandLine& line) {

@@ -7,7 +7,7 @@
 #include "json_output.h"
 #include "output_level.h"
 #include "picture_attributes.h"
-#include "picture_record_owner.h"
+#include "plugin_records.h"
 #include "picture_text.h"
 #include "text_encoding.h"
 #include "shown_names.h"

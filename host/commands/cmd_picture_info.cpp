@@ -6,7 +6,7 @@
 #include "interruption.h"
 #include "json_output.h"
 #include "picture_download.h"
-#include "picture_record_owner.h"
+#include "plugin_records.h"
 #include "picture_text.h"
 #include "temporary_names.h"
 #include "text_encoding.h"
