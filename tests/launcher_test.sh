@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The launcher (scripts/tessaly-host, as the build puts it beside its output)
+# and the keeper it starts for Wine's desktop process: the desktop outlives
+# a call, the keeper ends when its idle time is over or its call record goes,
+# and a pipe reading a call's output still ends with the call. Named checks
+# (--list). No time is measured: the waits only bound how long a wrong
+# launcher could keep a check waiting.
+#   launcher_test.sh LAUNCHER
+set -u
+. "$(dirname "$0")/support/shell_checks.sh"
+launcher="$1"
+shift
+: "${WINEPREFIX:=$(cd "$(dirname "$launcher")/.." && pwd)/wineprefix}"
+export WINEPREFIX
+called="$WINEPREFIX/.tessaly-last-call"
+held="$WINEPREFIX/.tessaly-desktop-keeper"
+
+# The Unix pids of this prefix's processes whose command line matches $1.
+wine_pids() {
+  local pid
+  for pid in $(pgrep -f -- "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+}
+keeper_running() { ! flock -n "$held" true; }
+# Ends a keeper (removing its call record) and waits until it and the
+# program that holds the desktop have gone.
+end_keeper() {
+  rm -f "$called"
+  local _
+  for _ in $(seq 300); do
+    keeper_running || [ -n "$(wine_pids 'cmd\.exe /c pause')" ] || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Every check starts without a keeper and leaves none behind.
+start_clean() {
+  checks_cleanup=end_keeper
+  end_keeper || bad "a keeper from before the check did not end"
+}
+
+test:desktop-outlives-the-call() {
+  start_clean
+  local first second
+  TESSALY_WINESERVER_IDLE=60 "$launcher" list >/dev/null 2>&1
+  first=$(wine_pids 'explorer\.exe /desktop')
+  # Wine ends an unheld desktop a second after its last program.
+  sleep 3
+  TESSALY_WINESERVER_IDLE=60 "$launcher" list >/dev/null 2>&1
+  second=$(wine_pids 'explorer\.exe /desktop')
+  if [ -n "$first" ] && [ "$first" = "$second" ] && keeper_running; then
+    ok "the second call found the first call's desktop process ($first)"
+  else
+    bad "desktop process after the first call: '${first}', after the second: '${second}'"
+  fi
+}
+
+test:keeper-ends-after-its-idle-time() {
+  start_clean
+  TESSALY_WINESERVER_IDLE=2 "$launcher" list >/dev/null 2>&1
+  keeper_running && ok "a keeper runs after the call" || bad "no keeper after the call"
+  local _
+  for _ in $(seq 300); do
+    keeper_running || break
+    sleep 0.1
+  done
+  if ! keeper_running && [ -z "$(wine_pids 'cmd\.exe /c pause')" ]; then
+    ok "the keeper and its program are gone once the idle time is over"
+  else
+    bad "the keeper still runs 30 s after an idle time of 2 s"
+  fi
+}
+
+test:removed-record-ends-the-keeper() {
+  start_clean
+  TESSALY_WINESERVER_IDLE=600 "$launcher" list >/dev/null 2>&1
+  if end_keeper; then ok "removing the call record ends the keeper"; else bad "the keeper outlived its call record"; fi
+}
+
+# A keeper that held a call's output (or any of its files) would keep the
+# pipe open for the whole idle time.
+test:pipe-ends-with-the-call() {
+  start_clean
+  local out status
+  out=$(TESSALY_WINESERVER_IDLE=600 timeout 120 bash -c '"$1" list 2>&1 | cat' _ "$launcher")
+  status=$?
+  if [ "$status" -eq 0 ] && grep -q '^    4  PICT0004\.JPG' <<<"$out" && keeper_running; then
+    ok "a pipe reading the call that started the keeper ends with the call"
+  else
+    bad "launcher list | cat: exit $status" "$out"
+  fi
+  out=$(TESSALY_WINESERVER_IDLE=600 timeout 120 bash -c '"$1" list 2>&1 | cat' _ "$launcher")
+  status=$?
+  [ "$status" -eq 0 ] && grep -q '^    4  PICT0004\.JPG' <<<"$out" && ok "and the next call's pipe too" ||
+    bad "launcher list | cat with a keeper running: exit $status" "$out"
+}
+
+checks_main "$@"
