@@ -33,3 +33,5 @@ const ListedEntry* FolderListing::Find(const std::string& path) {
     const auto entry = entries.find(NameKey(path.substr(prefix.size())));
     return entry == entries.end() ? nullptr : &entry->second;
 }
+
+void FolderListing::Forget(const std::string& prefix) { folders_.erase(NameKey(prefix)); }

@@ -1,6 +1,7 @@
 // The run's first pass: what it will download, before it downloads anything.
 #include <windows.h>
 
+#include "destination_file.h"
 #include "system_paths.h"
 #include "file_names.h"
 #include "import_steps.h"
@@ -10,8 +11,9 @@
 namespace {
 
 // The bytes picture `picture` will bring: 0 when its file is in place or
-// its record cannot be read (the run itself reports that).
-uint64_t BytesToDownload(ImportRun& run, const PictureRef& picture, size_t position, UniqueNames* names) {
+// its record cannot be read (the run itself reports that). The picture's
+// folder is noted as in use until then.
+uint64_t BytesToDownload(ImportRun& run, const PictureRef& picture, size_t position) {
     PictureJob job(run, picture, position);
     DCP_Status thumbnailStatus = DCP_OK;
     std::string what;
@@ -19,7 +21,13 @@ uint64_t BytesToDownload(ImportRun& run, const PictureRef& picture, size_t posit
     ReadTime(&job);
     if (LeftOut(run, job)) return 0;
     PlanBaseName(run, &job);
-    return SettlePictureName(run, &job, names) == InPlace::kSamePicture ? 0 : job.record->size;
+    // No names are claimed: a name an earlier picture of the run takes
+    // changes this one's count only when the two are alike in name, size
+    // and time, and keeping every name planned would cost the plan a record
+    // of every picture.
+    const bool inPlace = SettlePictureName(run, &job, nullptr) == InPlace::kSamePicture;
+    if (!job.result.file.empty()) run.folders.Plan(FolderPrefix(job.result.file), position);
+    return inPlace ? 0 : job.record->size;
 }
 
 std::string WithThousands(uint64_t value) {
@@ -44,12 +52,10 @@ bool EnoughSpace(ImportRun& run, const std::string& folder, uint64_t needed) {
 }
 
 bool PlanRun(ImportRun& run, const std::vector<PictureRef>& pictures) {
-    // A scratch set: the run claims its names again as it goes.
-    UniqueNames names;
     uint64_t total = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (run.observer->StopRequested()) return false;
-        total += BytesToDownload(run, pictures[i], i + 1, &names);
+        total += BytesToDownload(run, pictures[i], i + 1);
     }
     run.figures.bytesTotal = total;
     run.report.bytesPlanned = total;

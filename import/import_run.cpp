@@ -74,6 +74,11 @@ void ImportRun::Finish(PictureJob* job) {
     ++figures.picturesDone;
     observer->PictureFinished(job->event, result);
     result.record = nullptr;
+    // Nothing of the run comes back to a folder after its last picture.
+    if (!result.file.empty() && folders.Done(FolderPrefix(result.file), job->event.position)) {
+        names.Forget(FolderPrefix(job->event.fileName));
+        listing.Forget(FolderPrefix(result.file));
+    }
 }
 
 void ImportRun::Failure(const PictureJob& job, const std::string& why) {

@@ -2,8 +2,6 @@
 // two orders they run in (into a folder, into one named file).
 #include <windows.h>
 
-#include <algorithm>
-
 #include "file_names.h"
 #include "import_steps.h"
 #include "name_pattern.h"
@@ -27,8 +25,7 @@ std::function<bool()> StopCheck(ImportRun& run) {
 void CleanFolderOnce(ImportRun& run, const std::string& file) {
     const std::string prefix = FolderPrefix(file);
     const std::string folder = prefix.empty() ? "." : prefix;
-    if (std::find(run.foldersCleaned.begin(), run.foldersCleaned.end(), folder) != run.foldersCleaned.end()) return;
-    run.foldersCleaned.push_back(folder);
+    if (!run.folders.FirstWrite(prefix)) return;
     const int removed = RemoveLeftoverTemporaries(folder);
     if (removed > 0)
         run.Detail("removed " + std::to_string(removed) + " temporary file(s) left in " + folder +
@@ -159,7 +156,7 @@ InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names) {
     const FILETIME* time = job->result.timeFromCamera ? &job->result.fileTime : nullptr;
     for (int n = job->nextNumber; n < kMaxNumber; ++n) {
         const std::string name = n == 1 ? job->baseName : NumberedName(job->baseName, n);
-        if (names->Taken(name)) continue;
+        if (names != nullptr && names->Taken(name)) continue;
         const std::string path = JoinPath(run.folder, name);
         // --force writes over the planned name; a folder there is Prepare's to report.
         InPlace found =
@@ -168,7 +165,7 @@ InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names) {
         if (found == InPlace::kSamePicture && run.options.verify) found = InPlace::kSameSize;
         if (found == InPlace::kSameSize) job->sameSizeFiles.push_back(path);
         if (found != InPlace::kFree && found != InPlace::kSamePicture) continue;
-        names->TryClaim(name);
+        if (names != nullptr) names->TryClaim(name);
         job->nextNumber = n + 1;
         job->event.fileName = name;
         job->event.file = job->result.file = path;

@@ -11,6 +11,7 @@
 #include "destination_file.h"
 #include "files_in_place.h"
 #include "folder_listing.h"
+#include "folder_uses.h"
 #include "picture_import.h"
 #include "plugin_records.h"
 #include "temporary_names.h"
@@ -32,7 +33,8 @@ struct ImportRun {
     void Begin(size_t count);
     ImportReport End();
     bool ShouldStop();
-    // The picture ends: counted, and told to the observer.
+    // The picture ends: counted, and told to the observer; the run lets go
+    // of its folder when no later picture goes there.
     void Finish(struct PictureJob* job);
     void NotReached(struct PictureJob* job);
     void Failure(const PictureJob& job, const std::string& why);
@@ -47,9 +49,11 @@ struct ImportRun {
     ImportObserver* observer;
     bool verbose;
     UniqueNames names;
-    TemporaryNames temporaries{&names};
-    FolderListing listing;                    // each destination folder as first read
-    std::vector<std::string> foldersCleaned;  // leftovers removed once per folder and run
+    // No temporary's name can be a picture's (temporary_names.h) and each is
+    // drawn once per run, so they take no room among the run's names.
+    TemporaryNames temporaries{nullptr};
+    FolderListing listing;  // each destination folder as first read
+    FolderUses folders;     // until when each is written into; leftovers removed once in each
     ImportReport report;
     RunFigures figures;
     DWORD started = 0;
@@ -106,10 +110,11 @@ bool LeftOut(const ImportRun& run, const PictureJob& job);
 void ReadTime(PictureJob* job);
 // The picture's name as planned, before any "-N" (job->baseName).
 void PlanBaseName(ImportRun& run, PictureJob* job);
-// The name the picture is saved under, claimed in `names`: the planned one
-// or its first "-N" form (from job->nextNumber on) that is free or holds
-// this same picture (kSamePicture); files of its size passed on the way are
-// kept in job->sameSizeFiles for their bytes to tell.
+// The name the picture is saved under, claimed in `names` (null: the plan,
+// which claims nothing): the planned one or its first "-N" form (from
+// job->nextNumber on) that is free or holds this same picture
+// (kSamePicture); files of its size passed on the way are kept in
+// job->sameSizeFiles for their bytes to tell.
 InPlace SettlePictureName(ImportRun& run, PictureJob* job, UniqueNames* names);
 
 // The folders of a dated name, made where missing; false (reported) when

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "text_encoding.h"
 
 // Windows compares file names without regard to case, in every script.
@@ -31,6 +33,24 @@ std::string UniqueNames::Claim(const std::string& name) {
     }
 }
 
-bool UniqueNames::TryClaim(const std::string& name) { return taken_.insert(NameKey(name)).second; }
+namespace {
+// The folder's key and the last part's: "2024\07\" and "IMG.JPG" of "2024/07/img.jpg".
+std::pair<std::wstring, std::wstring> SplitKey(const std::string& name) {
+    const std::string::size_type slash = name.find_last_of("/\\");
+    const std::string::size_type start = slash == std::string::npos ? 0 : slash + 1;
+    return {NameKey(name.substr(0, start)), NameKey(name.substr(start))};
+}
+}  // namespace
 
-bool UniqueNames::Taken(const std::string& name) const { return taken_.count(NameKey(name)) != 0; }
+bool UniqueNames::TryClaim(const std::string& name) {
+    const auto key = SplitKey(name);
+    return folders_[key.first].insert(key.second).second;
+}
+
+bool UniqueNames::Taken(const std::string& name) const {
+    const auto key = SplitKey(name);
+    const auto folder = folders_.find(key.first);
+    return folder != folders_.end() && folder->second.count(key.second) != 0;
+}
+
+void UniqueNames::Forget(const std::string& prefix) { folders_.erase(NameKey(prefix)); }

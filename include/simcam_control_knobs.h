@@ -130,7 +130,8 @@ SIMCAM_KNOB(void, SimCam_SetQuirks, (const SimQuirks* quirks), (quirks), void(),
 // lines of calls made from inside a callback come before the line of the
 // call that delivered the notification.
 // All numbers decimal. Copies the log, NUL-terminated and cut to `size`, and
-// returns the length of the whole log (without the NUL).
+// returns the length of the whole log (without the NUL). The log holds the
+// latest lines only, from 256 KiB to twice that: a long run's oldest go.
 //
 // A whole program can have its log written to a file too:
 // DIGITACAM_SIM_LOG=FILE in the environment appends every line, as it is

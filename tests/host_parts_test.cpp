@@ -196,6 +196,19 @@ TEST(UniqueNamesTest, LaterCollisionsAreNumberedWhateverTheCase) {
     EXPECT_EQ(names.Claim("\xc3\xa5lesund.JPG"), "\xc3\xa5lesund-2.JPG");  // "ålesund.JPG"
 }
 
+TEST(UniqueNamesTest, AFolderLetGoOfFreesItsNamesAndNoOthers) {
+    UniqueNames names;
+    names.Claim("2001\\IMG.JPG");
+    names.Claim("2002/img.jpg");
+    names.Claim("IMG.JPG");
+    names.Forget("2001\\");
+    EXPECT_EQ(names.Claim("2001/IMG.JPG"), "2001/IMG.JPG");
+    EXPECT_EQ(names.Claim("2002\\IMG.JPG"), "2002\\IMG-2.JPG");
+    EXPECT_EQ(names.Claim("img.jpg"), "img-2.jpg");
+    names.Forget("");
+    EXPECT_EQ(names.Claim("IMG.JPG"), "IMG.JPG");
+}
+
 // ---- Progress lines -----------------------------------------------------------
 
 TEST(MiddleCutTest, KeepsBothEndsOnCharacterBoundaries) {

@@ -25,8 +25,10 @@ public:
     void Notice(const PictureEvent*, NoticeKind kind, const std::string& text) override {
         if (kind == NoticeKind::kFailure) failures += text + "\n";
     }
+    void PictureFinished(const PictureEvent&, const PictureResult& result) override { files.push_back(result.file); }
     std::function<void(const PictureEvent&, const std::string&)> onSaved;
     std::string failures;
+    std::vector<std::string> files;  // each picture's, in order
 };
 
 class ImportTest : public CameraFixture {
@@ -249,5 +251,84 @@ TEST_F(ImportTest, PicturesGoIntoFoldersPastMaxPath) {
     EXPECT_GT(saved.wstring().size(), 260u);
     EXPECT_EQ(fs::file_size(saved), pictures[0].image.size());
 }
+
+// Pictures of one camera name, each taken in the year given: with "%Y/%n%e"
+// a year is a folder, and a year that comes back is a folder the run
+// writes into again after another.
+struct SameNameCase : Described {
+    const char* pattern;
+    std::vector<int> years;
+    bool dryRun;
+    bool planMisses;                 // the third picture's record cannot be read while the run is planned
+    std::vector<std::string> files;  // what each picture gets, below the folder
+};
+
+class SameNameTest : public ImportTest, public testing::WithParamInterface<SameNameCase> {};
+
+TEST_P(SameNameTest, EveryPictureGetsANameOfItsOwn) {
+    const SameNameCase& c = GetParam();
+    std::vector<TestPicture> taken;
+    for (size_t i = 0; i < c.years.size(); ++i) {
+        TestPicture picture = MakeTestPicture(static_cast<int>(i) + 1);
+        picture.name = "IMG.JPG";
+        picture.info.time.wYear = static_cast<WORD>(c.years[i]);
+        picture.info.time.wHour = static_cast<WORD>(i);  // pictures of one year differ in time, as real ones do
+        taken.push_back(picture);
+    }
+    ASSERT_NO_FATAL_FAILURE(Disconnect());
+    UsePictures(taken);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    // The plan reads the records in order, one call each.
+    if (c.planMisses) SimCam_FailCall(kOrdinalGetPictureInfo, 3, -1014);
+    ImportOptions options;
+    options.namePattern = c.pattern;
+    options.dryRun = c.dryRun;
+    CameraAccess access{&plugin, connection};
+    PictureImport import(access, folder.string(), options, &observer, false);
+    std::vector<PictureRef> refs;
+    for (size_t i = 0; i < taken.size(); ++i) refs.push_back({static_cast<int>(i) + 1, taken[i].name});
+    const ImportReport report = import.Run(refs);
+
+    EXPECT_TRUE(report.AllDone()) << observer.failures;
+    EXPECT_EQ(c.dryRun ? report.planned : report.pictures.saved, static_cast<int>(taken.size()));
+    EXPECT_EQ(report.bytesPlanned, (taken.size() - (c.planMisses ? 1 : 0)) * taken[0].image.size());
+    std::vector<std::string> files;
+    for (const std::string& file : observer.files) files.push_back(file.substr(folder.string().size() + 1));
+    EXPECT_EQ(files, c.files);
+    for (size_t i = 0; i < c.files.size() && !c.dryRun; ++i)
+        EXPECT_EQ(fs::file_size(folder / c.files[i]), taken[i].image.size()) << c.files[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SameNameTest,
+    testing::Values(
+        SameNameCase{{"one_folder"}, "", {2001, 2002, 2001}, false, false, {"IMG.JPG", "IMG-2.JPG", "IMG-3.JPG"}},
+        SameNameCase{{"dated_folders_in_turn"},
+                     "%Y/%n%e",
+                     {2001, 2001, 2002, 2002},
+                     false,
+                     false,
+                     {"2001\\IMG.JPG", "2001\\IMG-2.JPG", "2002\\IMG.JPG", "2002\\IMG-2.JPG"}},
+        SameNameCase{{"dated_folder_come_back_to"},
+                     "%Y/%n%e",
+                     {2001, 2002, 2001, 2002},
+                     false,
+                     false,
+                     {"2001\\IMG.JPG", "2002\\IMG.JPG", "2001\\IMG-2.JPG", "2002\\IMG-2.JPG"}},
+        SameNameCase{{"dated_folder_come_back_to_dry_run"},
+                     "%Y/%n%e",
+                     {2001, 2002, 2001, 2002},
+                     true,
+                     false,
+                     {"2001\\IMG.JPG", "2002\\IMG.JPG", "2001\\IMG-2.JPG", "2002\\IMG-2.JPG"}},
+        // The plan saw the year 2001 end with the first picture; the third
+        // comes back to it all the same.
+        SameNameCase{{"dated_folder_the_plan_did_not_foresee"},
+                     "%Y/%n%e",
+                     {2001, 2002, 2001},
+                     false,
+                     true,
+                     {"2001\\IMG.JPG", "2002\\IMG.JPG", "2001\\IMG-2.JPG"}}),
+    [](const testing::TestParamInfo<SameNameCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

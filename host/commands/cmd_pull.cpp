@@ -30,11 +30,15 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     if (!options.dryRun && !MakeFolder(folder)) return kExitFailed;
 
     CameraSession session(module);
-    Listing listing;
-    if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
     std::vector<PictureRef> pictures;
-    for (int32_t i = 0; i < listing->count; ++i)
-        pictures.push_back(PictureRef{listing->indices[i], common::Utf8FromAnsi(listing->entries[i].name)});
+    {
+        // The camera's listing goes once each picture has its reference:
+        // the run reads each record again as it comes to it.
+        Listing listing;
+        if (const int opened = OpenListing(session, &listing); opened != kExitOk) return opened;
+        for (int32_t i = 0; i < listing->count; ++i)
+            pictures.push_back(PictureRef{listing->indices[i], common::Utf8FromAnsi(listing->entries[i].name)});
+    }
 
     const bool json = line.Has("--json");
     Json entries = Json::array();

@@ -18,6 +18,12 @@ void CallLog::Line(const char* format, ...) noexcept {
     const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 2);
     try {
         const std::lock_guard<std::mutex> lock(mutex_);
+        // The oldest lines go, a whole line at a time, once twice the kept
+        // size is reached: each byte is moved about once.
+        if (text_.size() + kept + 1 > 2 * kKeptBytes) {
+            const std::size_t end = text_.find('\n', text_.size() - kKeptBytes);
+            text_.erase(0, end == std::string::npos ? text_.size() : end + 1);
+        }
         text_.append(line, kept);
         text_.push_back('\n');
         if (file_) {

@@ -2,10 +2,15 @@
 // notification, shared by every thread that calls in or delivers; and, when
 // asked for, the same lines appended to a file, so that a program run
 // whole (the host tool from a shell test) leaves a record of its calls.
+// In memory only the latest lines are kept (kKeptBytes and up to as much
+// again): a program that runs long with the simulator as its camera, as a
+// pull of thousands of pictures does, would otherwise hold every call it
+// ever made. The file keeps them all.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,12 +21,15 @@ namespace simcam {
 
 class CallLog {
 public:
+    static constexpr std::size_t kKeptBytes = std::size_t{256} << 10;
+
     // Appends one line, printf-formatted; the "\n" is added here.
     void Line(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 
-    // Copies the log, NUL-terminated and cut to `size` - 1 characters; with a
-    // null buffer or a size below 1 nothing is copied. Returns the length of
-    // the whole log, so a caller can size its buffer from a first call.
+    // Copies the lines kept, NUL-terminated and cut to `size` - 1
+    // characters; with a null buffer or a size below 1 nothing is copied.
+    // Returns the length of all that is kept, so a caller can size its
+    // buffer from a first call.
     int32_t Read(char* buffer, int32_t size) const noexcept;
     void Clear() noexcept;
 

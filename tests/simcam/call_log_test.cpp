@@ -88,4 +88,16 @@ TEST_F(SimCamTest, ReadLogCutsToTheBufferAndAlwaysGivesTheWholeLength) {
     EXPECT_EQ(SimCam_ReadLog(buffer, sizeof buffer), 0);
 }
 
+TEST_F(SimCamTest, ALongLogKeepsItsLatestWholeLines) {
+    // A pull of thousands of pictures makes about 600 bytes of log each.
+    TransferProgress progress{};
+    for (int i = 0; i < 100000; ++i) GetTransferProgress(i, &progress);
+    const std::string log = Log();
+    EXPECT_LE(log.size(), 512u << 10);
+    EXPECT_GE(log.size(), 256u << 10);
+    const std::string last = "GetTransferProgress(99999) -> -1010\n";
+    EXPECT_EQ(log.compare(0, 20, last, 0, 20), 0) << log.substr(0, 40);
+    EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
 }  // namespace
