@@ -15,19 +15,29 @@ namespace {
 // folder is noted as in use until then.
 uint64_t BytesToDownload(ImportRun& run, const PictureRef& picture, size_t position) {
     PictureJob job(run, picture, position);
-    DCP_Status thumbnailStatus = DCP_OK;
     std::string what;
-    if (ReadPictureRecord(run.camera, picture.index, false, &job.record, &thumbnailStatus, &what) != DCP_OK) return 0;
+    // The first picture's record is read as its own steps would read it.
+    const bool first = position == 1;
+    const bool withThumbnail = first && RecordWithThumbnail(run);
+    if (ReadPictureRecord(run.camera, picture.index, withThumbnail, &job.record, &job.thumbnailStatus, &what) != DCP_OK)
+        return 0;
     ReadTime(&job);
-    if (LeftOut(run, job)) return 0;
-    PlanBaseName(run, &job);
-    // No names are claimed: a name an earlier picture of the run takes
-    // changes this one's count only when the two are alike in name, size
-    // and time, and keeping every name planned would cost the plan a record
-    // of every picture.
-    const bool inPlace = SettlePictureName(run, &job, nullptr) == InPlace::kSamePicture;
-    if (!job.result.file.empty()) run.folders.Plan(FolderPrefix(job.result.file), position);
-    return inPlace ? 0 : job.record->size;
+    uint64_t bytes = 0;
+    if (!LeftOut(run, job)) {
+        PlanBaseName(run, &job);
+        // No names are claimed: a name an earlier picture of the run takes
+        // changes this one's count only when the two are alike in name,
+        // size and time, and keeping every name planned would cost the plan
+        // a record of every picture.
+        const bool inPlace = SettlePictureName(run, &job, nullptr) == InPlace::kSamePicture;
+        if (!job.result.file.empty()) run.folders.Plan(FolderPrefix(job.result.file), position);
+        bytes = inPlace ? 0 : job.record->size;
+    }
+    if (first) {
+        run.firstRecord = std::move(job.record);
+        run.firstThumbnailStatus = job.thumbnailStatus;
+    }
+    return bytes;
 }
 
 std::string WithThousands(uint64_t value) {

@@ -18,6 +18,7 @@ ImportRun::ImportRun(const CameraAccess& camera_, std::string folder_, ImportOpt
       verbose(verbose_) {}
 
 void ImportRun::Begin(size_t count) {
+    firstRecord.Reset();
     report = ImportReport{};
     report.count = count;
     report.deleteAfter = options.deleteAfter;

@@ -71,10 +71,19 @@ StepOutcome RefusedDestination(ImportRun& run, PictureJob* job, DestinationFile:
 
 }  // namespace
 
+bool RecordWithThumbnail(const ImportRun& run) { return run.options.thumbnails && !run.options.dryRun; }
+
 StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail) {
     std::string what;
-    const DCP_Status status =
-        ReadPictureRecord(run.camera, job->event.index, withThumbnail, &job->record, &job->thumbnailStatus, &what);
+    DCP_Status status = DCP_OK;
+    const bool planned = job->event.position == 1 && run.firstRecord;
+    if (planned) {
+        job->record = std::move(run.firstRecord);
+        job->thumbnailStatus = run.firstThumbnailStatus;
+    } else {
+        status =
+            ReadPictureRecord(run.camera, job->event.index, withThumbnail, &job->record, &job->thumbnailStatus, &what);
+    }
     if (run.observer->StopRequested()) return StepOutcome::kInterrupted;
     if (status != DCP_OK) {
         const std::string why = what + ": " + run.camera.Message(status);
@@ -88,7 +97,7 @@ StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail) 
     job->event.size = job->record->size;
     ReadTime(job);
     run.Detail("DCP_GetFileInfo " + std::to_string(job->event.index) + ": " + std::to_string(job->record->size) +
-               " bytes");
+               (planned ? " bytes (read while planning)" : " bytes"));
     return StepOutcome::kDone;
 }
 
@@ -101,7 +110,7 @@ void ReadTime(PictureJob* job) {
 StepOutcome PlanNameStep(ImportRun& run, PictureJob* job) {
     // The record comes first: its size and time tell whether a file in
     // place is this picture, and a pattern takes its time.
-    const StepOutcome read = ReadRecordStep(run, job, run.options.thumbnails && !run.options.dryRun);
+    const StepOutcome read = ReadRecordStep(run, job, RecordWithThumbnail(run));
     if (read != StepOutcome::kDone) return read;
     if (LeftOut(run, *job)) {
         job->result.picture = ItemOutcome::kLeftOut;

@@ -54,6 +54,11 @@ struct ImportRun {
     TemporaryNames temporaries{nullptr};
     FolderListing listing;  // each destination folder as first read
     FolderUses folders;     // until when each is written into; leftovers removed once in each
+    // The record of the run's first picture as the plan read it, taken over
+    // by that picture's own steps: the one record the plan can hand on
+    // without keeping one for every picture.
+    PictureRecord firstRecord;
+    DCP_Status firstThumbnailStatus = DCP_OK;
     ImportReport report;
     RunFigures figures;
     DWORD started = 0;
@@ -123,7 +128,12 @@ bool MakeFoldersOf(ImportRun& run, PictureJob* job);
 // Those left empty by a picture that did not come out.
 void RemoveEmptyFolders(PictureJob* job);
 
-// The steps, in order; each says how it ended.
+// Whether a picture's record is read with its thumbnail (--thumbnails,
+// not a dry run).
+bool RecordWithThumbnail(const ImportRun& run);
+
+// The steps, in order; each says how it ended. The first picture's record
+// is the one the plan read (ImportRun::firstRecord), when it could.
 StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail);
 StepOutcome PlanNameStep(ImportRun& run, PictureJob* job);
 StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job);

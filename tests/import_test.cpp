@@ -3,6 +3,7 @@
 // before the camera's copy goes, and the folders a run makes and removes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -250,6 +251,43 @@ TEST_F(ImportTest, PicturesGoIntoFoldersPastMaxPath) {
     const fs::path saved = folder / deep / std::string(100, 'g') / "2001" / pictures[0].name;
     EXPECT_GT(saved.wstring().size(), 260u);
     EXPECT_EQ(fs::file_size(saved), pictures[0].image.size());
+}
+
+// The plan reads every record before the first download; the first
+// picture's own steps take that record over instead of asking again.
+TEST_F(ImportTest, TheFirstPicturesRecordIsReadOnce) {
+    // Thumbnails that are BMPs by their header, so that they are saved.
+    std::vector<TestPicture> taken = pictures;
+    for (TestPicture& picture : taken) {
+        const uint32_t size = static_cast<uint32_t>(picture.thumbnail.size());
+        picture.thumbnail[0] = 'B';
+        picture.thumbnail[1] = 'M';
+        for (int i = 0; i < 4; ++i) picture.thumbnail[2 + i] = static_cast<uint8_t>(size >> (8 * i));
+    }
+    ASSERT_NO_FATAL_FAILURE(Disconnect());
+    UsePictures(taken);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndList());
+    for (const bool thumbnails : {false, true}) {
+        RemoveFolder();
+        fs::create_directories(folder);
+        ClearLog();
+        ImportOptions options;
+        options.thumbnails = thumbnails;
+        const ImportReport report = Run(options);
+        EXPECT_TRUE(report.AllDone()) << observer.failures;
+        EXPECT_EQ(report.thumbnails.saved, thumbnails ? 2 : 0);
+        // The second picture is asked for as often as before: once by the
+        // plan, then by its own steps.
+        const std::vector<std::string> log = Log();
+        const auto asked = [&](size_t i) {
+            return std::count(log.begin(), log.end(), Call("GetPictureInfo", {camera, handles[i]}, 0));
+        };
+        EXPECT_EQ(asked(0) + 1, asked(1)) << "thumbnails " << thumbnails;
+        EXPECT_EQ(fs::file_size(folder / pictures[0].name), pictures[0].image.size());
+        if (thumbnails) {
+            EXPECT_EQ(fs::file_size(folder / (pictures[0].name + ".thumb.bmp")), pictures[0].thumbnail.size());
+        }
+    }
 }
 
 // Pictures of one camera name, each taken in the year given: with "%Y/%n%e"
