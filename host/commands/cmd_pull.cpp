@@ -41,10 +41,10 @@ int RunPull(const PluginModule& module, const CommandLine& line) {
     }
 
     const bool json = line.Has("--json");
-    Json entries = Json::array();
+    JsonList entries;
     const ImportReport report = ImportIntoFolder(session, pictures, folder, options, json ? &entries : nullptr);
     if (json)
-        PrintJson(SaveReportJson(report, folder, std::move(entries)));
+        entries.PrintAsLastFieldOf(SaveReportJson(report, folder));
     else
         PrintSaveSummary(report, folder, options);
     if (Interrupted()) return kExitInterrupted;

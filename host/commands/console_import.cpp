@@ -23,7 +23,7 @@ class ConsoleObserver : public ImportObserver {
 public:
     // `intoFile`: one picture into a named file (get N FILE): no "[i/n]"
     // labels, failures as "tessaly-host: WHY".
-    ConsoleObserver(bool intoFile, bool dryRun, Json* entries)
+    ConsoleObserver(bool intoFile, bool dryRun, JsonList* entries)
         : intoFile_(intoFile), dryRun_(dryRun), entries_(entries) {}
 
     bool StopRequested() override { return Interrupted(); }
@@ -66,7 +66,7 @@ private:
     }
 
     bool intoFile_, dryRun_;
-    Json* entries_;
+    JsonList* entries_;
     std::unique_ptr<ProgressBar> bar_;
 };
 
@@ -92,7 +92,7 @@ void ConsoleObserver::PictureFinished(const PictureEvent& picture, const Picture
         entry["fileTime"] = utc.is_string() ? Json(utc.get<std::string>() + "Z") : utc;
         entry["fileTimeFromCamera"] = result.timeFromCamera;
     }
-    entries_->push_back(entry);
+    entries_->Add(entry);
 }
 
 void ConsoleObserver::Notice(const PictureEvent* picture, NoticeKind kind, const std::string& text) {
@@ -125,7 +125,7 @@ bool MakeFolder(const std::string& folder) {
 }
 
 ImportReport ImportIntoFolder(const CameraSession& session, const std::vector<PictureRef>& pictures,
-                              const std::string& folder, const ImportOptions& options, Json* entries) {
+                              const std::string& folder, const ImportOptions& options, JsonList* entries) {
     ConsoleObserver observer(false, options.dryRun, entries);
     PictureImport import(session.Access(), folder, options, &observer, IsVerbose());
     const ImportReport report = import.Run(pictures);
@@ -174,7 +174,7 @@ void PrintSaveSummary(const ImportReport& report, const std::string& folder, con
             report.thumbnails.skipped, report.thumbnails.failed);
 }
 
-Json SaveReportJson(const ImportReport& report, const std::string& folder, Json entries) {
+Json SaveReportJson(const ImportReport& report, const std::string& folder) {
     return Json{{"folder", folder},
                 {"count", report.count},
                 {"saved", report.pictures.saved},
@@ -194,5 +194,5 @@ Json SaveReportJson(const ImportReport& report, const std::string& folder, Json 
                 {"refused", report.refused.empty() ? Json(nullptr) : Json(report.refused)},
                 {"bytes", report.bytes},
                 {"seconds", report.seconds},
-                {"pictures", std::move(entries)}};
+                {"pictures", Json::array()}};
 }

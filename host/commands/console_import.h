@@ -19,7 +19,7 @@ bool MakeFolder(const std::string& folder);
 // stderr and the rest go on. With `entries`, each picture's JSON entry is
 // added to it (nothing is kept per picture otherwise).
 ImportReport ImportIntoFolder(const CameraSession& session, const std::vector<PictureRef>& pictures,
-                              const std::string& folder, const ImportOptions& options, Json* entries = nullptr);
+                              const std::string& folder, const ImportOptions& options, JsonList* entries = nullptr);
 
 // One picture into exactly `path`; failures said as "tessaly-host: WHY".
 ImportReport ImportIntoFile(const CameraSession& session, const PictureRef& picture, const std::string& path,
@@ -28,5 +28,6 @@ ImportReport ImportIntoFile(const CameraSession& session, const PictureRef& pict
 // "4 of 4 pictures saved to DIR (47399 bytes in 0.3 s), 1 skipped ...".
 void PrintSaveSummary(const ImportReport& report, const std::string& folder, const ImportOptions& options);
 
-// The report as a JSON document: the folder, the counts and each picture.
-Json SaveReportJson(const ImportReport& report, const std::string& folder, Json entries);
+// The report as a JSON document: the folder and the counts, and last the
+// pictures, an empty list for JsonList::PrintAsLastFieldOf to fill.
+Json SaveReportJson(const ImportReport& report, const std::string& folder);

@@ -25,6 +25,36 @@ void AddRecordFields(const DCP_FileInfo& record, Json* picture) {
     (*picture)["attributes"] = decoded;
 }
 
-void PrintJson(const Json& document) {
-    Out("%s\n", document.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+namespace {
+std::string Text(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+
+// An element of a top-level field's array sits two levels deep.
+constexpr char kElementIndent[] = "    ";
+}  // namespace
+
+void PrintJson(const Json& document) { Out("%s\n", Text(document).c_str()); }
+
+void JsonList::Add(const Json& element) {
+    // A JSON text has no line break inside a string, so every line moves.
+    const std::string text = Text(element);
+    std::string indented = kElementIndent;
+    indented.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        indented += c;
+        if (c == '\n') indented += kElementIndent;
+    }
+    elements_.push_back(std::move(indented));
+}
+
+void JsonList::PrintAsLastFieldOf(const Json& document) const {
+    const std::string text = Text(document);
+    const std::string empty = "[]\n}";
+    if (elements_.empty() || text.size() < empty.size() ||
+        text.compare(text.size() - empty.size(), empty.size(), empty))
+        return PrintJson(document);
+    // As the library lays out a list: "[", one element a line, "]".
+    Out("%.*s[\n", static_cast<int>(text.size() - empty.size()), text.c_str());
+    for (size_t i = 0; i < elements_.size(); ++i)
+        Out("%s%s\n", elements_[i].c_str(), i + 1 < elements_.size() ? "," : "");
+    Out("  ]\n}\n");
 }

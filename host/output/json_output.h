@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "dcp_plugin.h"
 
@@ -22,3 +23,18 @@ void AddRecordFields(const DCP_FileInfo& record, Json* picture);
 // Writes the document and a newline to stdout; malformed text in it becomes
 // U+FFFD rather than invalid UTF-8.
 void PrintJson(const Json& document);
+
+// The elements of a document's last field when that is a list as long as
+// the run (pull's pictures), kept as the text they print as: a value of a
+// dozen fields takes several times the room of its text, and the text is
+// all the document needs of it.
+class JsonList {
+public:
+    void Add(const Json& element);
+    // Prints `document` as PrintJson does, with the elements in its last
+    // field (an empty array).
+    void PrintAsLastFieldOf(const Json& document) const;
+
+private:
+    std::vector<std::string> elements_;  // each as it prints inside the document
+};
