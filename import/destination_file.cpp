@@ -1,6 +1,7 @@
 #include "destination_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "file_names.h"
 #include "folder_listing.h"
@@ -18,10 +19,25 @@ constexpr int kTemporaryTries = 64;
 
 // The temporary stays open, shared with nothing but its own rename, from its
 // creation until it carries the file's name: no other run ever sees it
-// closed under its temporary name and takes it for a leftover.
+// closed under its temporary name and takes it for a leftover. Readable, for
+// the copy that a rename across volumes needs.
 HANDLE CreateNew(const std::wstring& name) {
-    return CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+    return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// All of `from` (from its start) into `to`; 0, or the system's code.
+DWORD CopyWhole(HANDLE from, HANDLE to) {
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) return GetLastError();
+    std::vector<char> buffer(size_t{1} << 20);
+    for (;;) {
+        DWORD got = 0, put = 0;
+        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return GetLastError();
+        if (got == 0) return 0;
+        if (!WriteFile(to, buffer.data(), got, &put, nullptr)) return GetLastError();
+        if (put != got) return ERROR_WRITE_FAULT;
+    }
 }
 }  // namespace
 
@@ -95,7 +111,7 @@ DestinationFile::Outcome DestinationFile::Prepare(bool replace, std::string* why
     }
     const std::string prefix = FolderPrefix(path_);
     for (int tries = 0; tries < kTemporaryTries && !file_; ++tries) {
-        temporary_ = SystemPath(prefix + temporaries_->Next(prefix));
+        temporary_ = SystemPath(temporaries_->Next(prefix));
         file_.Reset(CreateNew(temporary_));
         if (!file_ && GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -149,8 +165,15 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
     // under its temporary name (and takes it for a leftover).
     const std::wstring wide = SystemPath(path_);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(temporary_.c_str(), wide.c_str(), flags)) {
-        const DWORD code = GetLastError();
+    bool moved = MoveFileExW(temporary_.c_str(), wide.c_str(), flags) != 0;
+    DWORD code = moved ? 0 : GetLastError();
+    if (code == ERROR_NOT_SAME_DEVICE) {
+        code = CopyBeside();
+        if (code != 0) return Fail(code, why);
+        moved = MoveFileExW(temporary_.c_str(), wide.c_str(), flags) != 0;
+        code = moved ? 0 : GetLastError();
+    }
+    if (!moved) {
         if (!replace_ && PathExists(path_)) {
             *why = path_ + " exists; use --force to replace it";
             return Outcome::kExists;
@@ -166,4 +189,31 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
         return Fail(code, why);
     }
     return Outcome::kDone;
+}
+
+// The run's folder of temporaries is on another volume than the file's (a
+// mount inside the destination), so the rename cannot take the file there:
+// its bytes go again into a temporary beside the file, flushed and timed,
+// which the rename then takes.
+DWORD DestinationFile::CopyBeside() {
+    std::wstring beside;
+    common::UniqueFileHandle copy;
+    for (int tries = 0; tries < kTemporaryTries && !copy; ++tries) {
+        beside = SystemPath(temporaries_->Beside(FolderPrefix(path_)));
+        copy.Reset(CreateNew(beside));
+        if (!copy && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!copy) return GetLastError();
+    DWORD code = CopyWhole(file_.Get(), copy.Get());
+    if (code == 0 && !FlushFileBuffers(copy.Get())) code = GetLastError();
+    if (code == 0 && hasTime_ && !SetFileTime(copy.Get(), nullptr, nullptr, &time_)) code = GetLastError();
+    if (code != 0) {
+        copy.Reset();
+        DeleteFileW(beside.c_str());
+        return code;
+    }
+    Discard();
+    temporary_ = beside;
+    file_ = std::move(copy);
+    return 0;
 }

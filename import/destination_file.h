@@ -1,9 +1,11 @@
-// A file of the user's, written only whole: a temporary beside it
-// (temporary_names.h) is created before any picture data is read, so a
+// A file of the user's, written only whole: its temporary, in the run's
+// folder of temporaries in the destination or else beside it
+// (temporary_names.h), is created before any picture data is read, so a
 // destination that cannot be written is found out first; the data goes
 // there and is renamed onto the name only when all of it is flushed to disk.
 // Whatever stops the write (an error, a stop request, a return on any path)
-// removes the temporary.
+// removes the temporary. Prepare runs on the run's thread; Write and Commit
+// may run on a writer thread (file_writer.h), one thread at a time.
 #pragma once
 
 #include <windows.h>
@@ -61,6 +63,7 @@ public:
 
 private:
     Outcome Fail(DWORD code, std::string* why);
+    DWORD CopyBeside();
     std::string path_;
     TemporaryNames* temporaries_;
     FolderListing* listing_;

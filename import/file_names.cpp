@@ -58,7 +58,8 @@ std::string FileNameFault(const std::string& name) {
         return "the name is a device's (Windows keeps CON, PRN, AUX, NUL, COM0-9, LPT0-9 and COM or LPT with a "
                "superscript 1, 2 or 3 for them, whatever the extension)";
     if (IsTemporaryName(name))
-        return "the name has the form of tessaly-host's temporaries (~tessaly-XXXXXXXX.part); choose another";
+        return "the name has the form of tessaly-host's temporaries (~tessaly-XXXXXXXX, ~tessaly-XXXXXXXX.part); "
+               "choose another";
     if (name.back() == '.' || name.back() == ' ') return "the name ends in a dot or a blank, which Windows drops";
     if (common::WideFromUtf8(name).size() > 255) return FileErrorCause(ERROR_FILENAME_EXCED_RANGE, name);
     return "";

@@ -41,6 +41,7 @@ ImportReport ImportRun::End() {
             std::string(i ? "," : "") + " " + kNames[i] + " " + std::to_string(phases[i] / 1000.0).substr(0, 5) + " s";
     Detail(profile);
     report.interrupted = observer->StopRequested();
+    temporaries.RemoveFolder();
     return report;
 }
 

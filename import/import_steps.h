@@ -50,8 +50,9 @@ struct ImportRun {
     bool verbose;
     UniqueNames names;
     // No temporary's name can be a picture's (temporary_names.h) and each is
-    // drawn once per run, so they take no room among the run's names.
-    TemporaryNames temporaries{nullptr};
+    // drawn once per run, so they take no room among the run's names. The
+    // run's folder of them goes into `folder`.
+    TemporaryNames temporaries{nullptr, folder};
     FolderListing listing;  // each destination folder as first read
     FolderUses folders;     // until when each is written into; leftovers removed once in each
     // The record of the run's first picture as the plan read it, taken over

@@ -6,8 +6,8 @@
 //   check     the destination: a file in the way, a folder that cannot be
 //             written, found before anything is read
 //   download  its bytes into memory, with progress
-//   write     to a temporary (~tessaly-XXXXXXXX.part) renamed onto the name
-//             only once whole and flushed
+//   write     to a temporary (~tessaly-XXXXXXXX.part, in the run's folder of
+//             them) renamed onto the name only once whole and flushed
 //   verify    read back and compared (--verify, --delete-after)
 //   time      the camera's time on the file
 //   delete    from the camera (--delete-after), only once all of that held

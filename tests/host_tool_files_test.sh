@@ -45,17 +45,22 @@ expect() {
   done
   ok "$name"
 }
-# The tool's temporaries: "~tessaly-" and eight hex digits.
+# The tool's temporaries: "~tessaly-" and eight hex digits, ".part" for a
+# file, inside a folder of the run's own with no ".part".
 no_part_files() {  # NAME DIR
   local left
-  left="$(find "$2" -name '~tessaly-????????.part' 2>/dev/null)"
+  left="$(find "$2" -name '~tessaly-????????.part' -o -name '~tessaly-????????' 2>/dev/null)"
   [ -z "$left" ] && ok "$1" || bad "$1" "$left"
+}
+# whether a temporary is being written in the run's folder of them in DIR
+has_temporary() {  # DIR
+  compgen -G "$1/~tessaly-*/~tessaly-*.part" >/dev/null
 }
 # waits until the tool's temporary is in DIR while the process runs; false
 # when it ended first
 await_temporary() {  # PID DIR
   while kill -0 "$1" 2>/dev/null; do
-    compgen -G "$2/~tessaly-*.part" >/dev/null && return 0
+    has_temporary "$2" && return 0
     sleep 0.05
   done
   return 1
@@ -136,19 +141,59 @@ test:picture-too-large-for-memory() {
     '!internal error' -- --camera-dir "$work/huge" get 1 "$work/huge.jpg"
 }
 
-# A temporary left by a run that was ended outright (killed, its terminal
-# closed) is removed by the next run that writes into its folder; files of
-# the user's that only look alike stay.
+# Temporaries left by a run that was ended outright (killed, its terminal
+# closed) are removed by the next run that writes into their folder: a part
+# beside a file, the run's folder of them with its parts; files of the
+# user's that only look alike stay, and so does a folder of that form that
+# holds one.
 test:leftover-temporary() {
   local f
-  mkdir -p "$work/leftover"
-  for f in '~tessaly-0badf00d.part' x.jpg.part '~tessaly-1234.part' '~tessaly-0badf00d.part.txt'; do
+  mkdir -p "$work/leftover/~tessaly-0000beef" "$work/leftover/~tessaly-0000cafe" "$work/leftover/~tessaly-1234"
+  for f in '~tessaly-0badf00d.part' x.jpg.part '~tessaly-1234.part' '~tessaly-0badf00d.part.txt' \
+           '~tessaly-0000beef/~tessaly-00000001.part' '~tessaly-0000beef/~tessaly-00000002.part' \
+           '~tessaly-0000cafe/~tessaly-00000003.part' '~tessaly-0000cafe/notes.txt' '~tessaly-1234/~tessaly-00000004.part'; do
     head -c 1000 /dev/zero >"$work/leftover/$f"
   done
   expect "destination: a leftover temporary goes" 0 'written to' -- get 1 "$work/leftover/x.jpg"
-  no_part_files "destination: no leftover temporary" "$work/leftover"
-  [ "$(ls "$work/leftover" | LC_ALL=C sort | tr '\n' ' ')" = 'x.jpg x.jpg.part ~tessaly-0badf00d.part.txt ~tessaly-1234.part ' ] \
-    && ok "destination: the user's look-alikes stay" || bad "destination: the user's look-alikes stay" "$(ls "$work/leftover")"
+  [ "$(cd "$work/leftover" && find . | LC_ALL=C sort | tr '\n' ' ')" = ". ./x.jpg ./x.jpg.part ./~tessaly-0000cafe \
+./~tessaly-0000cafe/notes.txt ./~tessaly-0badf00d.part.txt ./~tessaly-1234 ./~tessaly-1234.part ./~tessaly-1234/~tessaly-00000004.part " ] \
+    && ok "destination: the leftovers go, the user's look-alikes stay" \
+    || bad "destination: the leftovers go, the user's look-alikes stay" "$(cd "$work/leftover" && find .)"
+}
+
+# A run's folder of temporaries is held open while it lasts, empty or not:
+# a second run into the same folder meanwhile leaves it and the part being
+# written be, and both runs save every picture whole. Over the serial link a
+# part is in the folder for most of a second; the second picture's record
+# held up (the sixth read of one: the plan reads three, and each picture
+# two) keeps the folder empty.
+test:temporaries-of-a-live-run-kept() {
+  local pid n
+  mkdir -p "$work/slow"
+  for n in 1 2 3; do
+    convert -seed $n -size 100x100 xc:gray +noise Random -quality 85 "$work/slow/p$n.jpg" 2>/dev/null
+  done
+  DIGITACAM_SIM_FAIL="18:6:hang=3000" wine "$host" --camera-dir "$work/slow" --camera-link serial pull "$work/live" \
+    >"$work/live.out" 2>&1 </dev/null &
+  pid=$!
+  await_temporary $pid "$work/live"
+  expect "live run's temporaries: a second run beside it" 0 'written to' -- get 1 "$work/live/other.jpg"
+  has_temporary "$work/live" && ok "live run's temporaries: its part kept" \
+    || bad "live run's temporaries: its part kept" "$(cd "$work/live" && find .)"
+  while kill -0 $pid 2>/dev/null && [ ! -e "$work/live/p1.jpg" ]; do sleep 0.05; done
+  sleep 0.5
+  if compgen -G "$work/live/~tessaly-*" >/dev/null && ! has_temporary "$work/live"; then
+    tool get 1 "$work/live/another.jpg"
+    compgen -G "$work/live/~tessaly-*" >/dev/null && ok "live run's temporaries: its empty folder kept" \
+      || bad "live run's temporaries: its empty folder kept" "$(cd "$work/live" && find .)"
+  else
+    bad "live run's temporaries: no empty folder of them between two pictures" "$(cd "$work/live" && find .)"
+  fi
+  wait $pid; status=$?
+  for n in 1 2 3; do cmp -s "$work/slow/p$n.jpg" "$work/live/p$n.jpg" || status=9; done
+  [ $status -eq 0 ] && ok "live run's temporaries: the run saved every picture whole" \
+    || bad "live run's temporaries: the run saved every picture whole (exit $status)" "$(cat "$work/live.out"; ls -l "$work/live")"
+  no_part_files "live run's temporaries: none left" "$work/live"
 }
 
 # A run writes only files it names itself: a file of the user's that looks
@@ -425,7 +470,7 @@ test:ctrl-c-pull() {
   make_big
   wine "$host" --camera-dir "$work/big" pull "$work/stopped" >"$work/stdout" 2>"$work/stderr" </dev/null &
   pid=$!
-  while kill -0 $pid 2>/dev/null && ! { [ -e "$work/stopped/a-small.jpg" ] && compgen -G "$work/stopped/~tessaly-*.part" >/dev/null; }; do
+  while kill -0 $pid 2>/dev/null && ! { [ -e "$work/stopped/a-small.jpg" ] && has_temporary "$work/stopped"; }; do
     sleep 0.05
   done
   kill -INT $pid; kill -INT $pid
@@ -449,7 +494,7 @@ test:serial-pull-resumed() {
   done
   wine "$host" --camera-dir "$work/cam" --camera-link serial pull "$work/into" >"$work/stdout" 2>"$work/stderr" </dev/null &
   pid=$!
-  while kill -0 $pid 2>/dev/null && ! { [ -e "$work/into/p1.jpg" ] && compgen -G "$work/into/~tessaly-*.part" >/dev/null; }; do
+  while kill -0 $pid 2>/dev/null && ! { [ -e "$work/into/p1.jpg" ] && has_temporary "$work/into"; }; do
     sleep 0.05
   done
   kill -INT $pid
@@ -469,6 +514,25 @@ test:serial-pull-resumed() {
   for n in 1 2 3; do cmp -s "$work/cam/p$n.jpg" "$work/into/p$n.jpg" || saved=-9; done
   [ $saved -ge 0 ] && ok "serial pull: resumed, every picture whole" || bad "serial pull: resumed, every picture whole" "$(ls -l "$work/into")"
   no_part_files "serial pull: resumed, no temporary left" "$work/into"
+}
+
+# A dated folder on another volume (a mount inside the destination): the
+# rename from the run's folder of temporaries cannot cross it, so each file
+# is written again beside its name and renamed there, whole.
+test:temporaries-across-a-mount() {
+  local n whole=1
+  checks_cleanup=unmount_all
+  if ! { mkdir -p "$work/across/sub" && mount -t tmpfs -o size=4m tmpfs "$work/across/sub" 2>/dev/null; }; then
+    echo "skip temporaries across a mount: cannot mount a tmpfs here (needs root)"
+    return
+  fi
+  mounts+=("$work/across/sub")
+  mkdir -p "$work/cam"
+  for n in 1 2; do convert -seed $n -size 64x64 xc:gray +noise Random "$work/cam/p$n.jpg" 2>/dev/null; done
+  expect "across a mount: saved" 0 '^2 of 2 pictures saved' '!failed' -- --camera-dir "$work/cam" pull "$work/across" --name 'sub/%n%e'
+  for n in 1 2; do cmp -s "$work/cam/p$n.jpg" "$work/across/sub/p$n.jpg" || whole=0; done
+  [ $whole = 1 ] && ok "across a mount: every file whole" || bad "across a mount: every file whole" "$(ls -lR "$work/across")"
+  no_part_files "across a mount: no temporary left" "$work/across"
 }
 
 # A full disk and a read-only one: small file systems of their own.
