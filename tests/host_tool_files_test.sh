@@ -165,15 +165,15 @@ test:leftover-temporary() {
 # a second run into the same folder meanwhile leaves it and the part being
 # written be, and both runs save every picture whole. Over the serial link a
 # part is in the folder for most of a second; the second picture's record
-# held up (the sixth read of one: the plan reads three, and each picture
-# two) keeps the folder empty.
+# held up keeps the folder empty (the fifth read of a record: the plan reads
+# three, the first picture reads its own once more before its download).
 test:temporaries-of-a-live-run-kept() {
   local pid n
   mkdir -p "$work/slow"
   for n in 1 2 3; do
     convert -seed $n -size 100x100 xc:gray +noise Random -quality 85 "$work/slow/p$n.jpg" 2>/dev/null
   done
-  DIGITACAM_SIM_FAIL="18:6:hang=3000" wine "$host" --camera-dir "$work/slow" --camera-link serial pull "$work/live" \
+  DIGITACAM_SIM_FAIL="18:5:hang=3000" wine "$host" --camera-dir "$work/slow" --camera-link serial pull "$work/live" \
     >"$work/live.out" 2>&1 </dev/null &
   pid=$!
   await_temporary $pid "$work/live"
