@@ -35,26 +35,28 @@ constexpr char kElementIndent[] = "    ";
 void PrintJson(const Json& document) { Out("%s\n", Text(document).c_str()); }
 
 void JsonList::Add(const Json& element) {
-    // A JSON text has no line break inside a string, so every line moves.
-    const std::string text = Text(element);
-    std::string indented = kElementIndent;
-    indented.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        indented += c;
-        if (c == '\n') indented += kElementIndent;
-    }
-    elements_.push_back(std::move(indented));
+    // A JSON text without indent has no line break in it: a string's are escaped.
+    lines_ += element.dump(-1, ' ', false, Json::error_handler_t::replace);
+    lines_ += '\n';
 }
 
 void JsonList::PrintAsLastFieldOf(const Json& document) const {
     const std::string text = Text(document);
     const std::string empty = "[]\n}";
-    if (elements_.empty() || text.size() < empty.size() ||
-        text.compare(text.size() - empty.size(), empty.size(), empty))
+    if (lines_.empty() || text.size() < empty.size() || text.compare(text.size() - empty.size(), empty.size(), empty))
         return PrintJson(document);
-    // As the library lays out a list: "[", one element a line, "]".
+    // As the library lays out a list: "[", one element a line, "]"; every
+    // line of an element moves in by its depth.
     Out("%.*s[\n", static_cast<int>(text.size() - empty.size()), text.c_str());
-    for (size_t i = 0; i < elements_.size(); ++i)
-        Out("%s%s\n", elements_[i].c_str(), i + 1 < elements_.size() ? "," : "");
+    for (size_t at = 0; at < lines_.size();) {
+        const size_t end = lines_.find('\n', at);
+        std::string element = kElementIndent;
+        for (const char c : Text(Json::parse(lines_.begin() + at, lines_.begin() + end))) {
+            element += c;
+            if (c == '\n') element += kElementIndent;
+        }
+        at = end + 1;
+        Out("%s%s\n", element.c_str(), at < lines_.size() ? "," : "");
+    }
     Out("  ]\n}\n");
 }

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "dcp_plugin.h"
 
@@ -25,9 +24,9 @@ void AddRecordFields(const DCP_FileInfo& record, Json* picture);
 void PrintJson(const Json& document);
 
 // The elements of a document's last field when that is a list as long as
-// the run (pull's pictures), kept as the text they print as: a value of a
-// dozen fields takes several times the room of its text, and the text is
-// all the document needs of it.
+// the run (pull's pictures), kept as their text on one line each, in one
+// block: a value of a dozen fields takes ten times the room of that text,
+// and its laid-out form twice. Each is laid out again as it is printed.
 class JsonList {
 public:
     void Add(const Json& element);
@@ -36,5 +35,5 @@ public:
     void PrintAsLastFieldOf(const Json& document) const;
 
 private:
-    std::vector<std::string> elements_;  // each as it prints inside the document
+    std::string lines_;  // one element a line, as dump() without indent gives it
 };
