@@ -62,7 +62,11 @@ public:
         (void)run;
     }
     // The download is over: "done" once the file is saved (so after the
-    // write), otherwise "failed", "interrupted", "kept" ...
+    // write), otherwise "failed", "interrupted", "kept" ... A picture's file
+    // is written while the next picture downloads, so this (and FileSaved,
+    // and PictureFinished) may come after the next picture's
+    // DownloadStarted; each picture's calls keep their order, and the
+    // pictures end in theirs.
     virtual void DownloadFinished(const PictureEvent& picture, const char* outcome, const RunFigures& run) {
         (void)picture;
         (void)outcome;

@@ -9,13 +9,28 @@
 #include "name_pattern.h"
 #include "system_errors.h"
 
+namespace {
+// Writer threads. More than one lets several flushes wait on the disk at
+// once; measured under Wine on ext4 (docs/benchmarks.md), one was as fast.
+constexpr int kWriterThreads = 1;
+// Pictures downloaded and not yet ended, and their bytes: the memory a run
+// holds beyond the picture on its way.
+constexpr size_t kMostInFlight = 4;
+constexpr uint64_t kMostBytesInFlight = uint64_t{32} << 20;
+// A download at least this long (a slow link) makes its file's write, a
+// small part of that beside it, worth waiting for before the next
+// download: the picture's line then comes at once, not a picture later.
+constexpr DWORD kSlowDownloadMs = 200;
+}  // namespace
+
 ImportRun::ImportRun(const CameraAccess& camera_, std::string folder_, ImportOptions options_,
                      ImportObserver* observer_, bool verbose_)
     : camera(camera_),
       folder(std::move(folder_)),
       options(std::move(options_)),
       observer(observer_),
-      verbose(verbose_) {}
+      verbose(verbose_),
+      writer(kWriterThreads) {}
 
 void ImportRun::Begin(size_t count) {
     firstRecord.Reset();
@@ -25,16 +40,15 @@ void ImportRun::Begin(size_t count) {
     figures = RunFigures{};
     figures.pictures = count;
     started = GetTickCount();
+    InterlockedExchange(&stopSeen, 0);
+    InterlockedExchange(&writesHalted, 0);
 }
 
 ImportReport ImportRun::End() {
     report.seconds = (GetTickCount() - started) / 1000.0;
-    static const char* const kNames[kPhases] = {"plan (records, names, free space)",
-                                                "records",
-                                                "destinations",
-                                                "download",
-                                                "write, verify, delete",
-                                                "counting"};
+    static const char* const kNames[kPhases] = {
+        "plan (records, names, free space)", "records", "destinations", "download", "write, verify, delete", "counting",
+        "writer thread (beside the rest)"};
     std::string profile = "time by phase:";
     for (int i = 0; i < kPhases; ++i)
         profile +=
@@ -45,7 +59,36 @@ ImportReport ImportRun::End() {
     return report;
 }
 
-bool ImportRun::ShouldStop() { return report.stop.stopped || observer->StopRequested(); }
+bool ImportRun::ShouldStop() { return StopRequested() || report.stop.stopped; }
+
+bool ImportRun::StopRequested() {
+    if (!observer->StopRequested()) return InterlockedCompareExchange(&stopSeen, 0, 0) != 0;
+    InterlockedExchange(&stopSeen, 1);
+    return true;
+}
+
+void ImportRun::Speak(const PictureJob& job) {
+    while (!inFlight.empty() && inFlight.front()->event.position < job.event.position) {
+        CompletePicture(*this, inFlight.front().get());
+        inFlight.pop_front();
+    }
+}
+
+void ImportRun::DownloadEnded(PictureJob& job, const char* outcome) {
+    Speak(job);
+    observer->DownloadFinished(job.event, outcome, figures);
+}
+
+void ImportRun::Settle(bool all) {
+    while (!inFlight.empty()) {
+        PictureJob* oldest = inFlight.front().get();
+        const bool wait = all || inFlight.size() > kMostInFlight || bytesInFlight > kMostBytesInFlight ||
+                          oldest->downloadMs >= kSlowDownloadMs;
+        if (!wait && oldest->write && !writer.WaitFor(oldest->write.get(), 0)) return;
+        CompletePicture(*this, oldest);
+        inFlight.pop_front();
+    }
+}
 
 void ImportRun::NotReached(PictureJob* job) {
     if (report.stop.stopped && !observer->StopRequested()) ++report.stop.notTried;
@@ -84,10 +127,12 @@ void ImportRun::Finish(PictureJob* job) {
 }
 
 void ImportRun::Failure(const PictureJob& job, const std::string& why) {
+    Speak(job);
     observer->Notice(&job.event, NoticeKind::kFailure, why);
 }
 
 void ImportRun::Note(const PictureJob& job, const std::string& text) {
+    Speak(job);
     observer->Notice(&job.event, NoticeKind::kNote, text);
 }
 
@@ -99,6 +144,15 @@ void ImportRun::Detail(const std::string& text) {
 // after it would read its bytes off the camera (minutes over a slow link)
 // only to fail the same way.
 bool ImportRun::StopsTheRun(const DestinationFile& file) {
+    const bool repeats = FailureRepeats(file);
+    if (repeats && !report.stop.stopped) {
+        report.stop.stopped = true;
+        report.stop.cause = FileErrorCause(file.Error(), file.Path()) + " (" + file.Path() + ")";
+    }
+    return repeats;
+}
+
+bool FailureRepeats(const DestinationFile& file) {
     bool repeats = false;
     switch (file.Error()) {
         case ERROR_DISK_FULL:
@@ -117,10 +171,6 @@ bool ImportRun::StopsTheRun(const DestinationFile& file) {
             break;
         default:
             break;
-    }
-    if (repeats && !report.stop.stopped) {
-        report.stop.stopped = true;
-        report.stop.cause = FileErrorCause(file.Error(), file.Path()) + " (" + file.Path() + ")";
     }
     return repeats;
 }

@@ -17,8 +17,10 @@ namespace {
 // Numbered names a picture tries before it gives up.
 constexpr int kMaxNumber = 100000;
 
+// Asked by a file's writes, on the writer thread too: the stop the run's
+// thread has seen, never the observer itself.
 std::function<bool()> StopCheck(ImportRun& run) {
-    return [&run] { return run.observer->StopRequested(); };
+    return [&run] { return InterlockedCompareExchange(&run.stopSeen, 0, 0) != 0; };
 }
 
 // Leftover temporaries go the first time a run writes into a folder.
@@ -47,7 +49,7 @@ public:
         figures_.bytesDone = run_.figures.bytesDone + bytesDone;
         figures_.elapsedMs = GetTickCount() - run_.firstDownload;
         run_.observer->DownloadProgress(job_->event, bytesDone, figures_);
-        return run_.observer->StopRequested();
+        return run_.StopRequested();
     }
 
 private:
@@ -84,7 +86,7 @@ StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail) 
         status =
             ReadPictureRecord(run.camera, job->event.index, withThumbnail, &job->record, &job->thumbnailStatus, &what);
     }
-    if (run.observer->StopRequested()) return StepOutcome::kInterrupted;
+    if (run.StopRequested()) return StepOutcome::kInterrupted;
     if (status != DCP_OK) {
         const std::string why = what + ": " + run.camera.Message(status);
         run.Failure(*job, why);
@@ -255,16 +257,20 @@ StepOutcome DownloadStep(ImportRun& run, PictureJob* job) {
     run.observer->DownloadStarted(job->event, run.figures);
     RunSink sink(run, job);
     std::string what;
+    const DWORD started = GetTickCount();
     const DCP_Status read = DownloadPicture(run.camera, job->event.index, job->record->size, &sink, &job->data, &what,
                                             &job->event.progressReports);
-    if (run.observer->StopRequested()) {
-        run.observer->DownloadFinished(job->event, "interrupted", run.figures);
+    job->downloadMs = GetTickCount() - started;
+    if (run.StopRequested()) {
+        run.DownloadEnded(*job, "interrupted");
         return StepOutcome::kInterrupted;
     }
     if (read != DCP_OK) {
-        run.observer->DownloadFinished(job->event, "failed", run.figures);
+        run.DownloadEnded(*job, "failed");
         return FailItem(run, job, &job->result.picture, what);
     }
+    // Counted as the camera delivers, not as the writer catches up.
+    run.figures.bytesDone += job->data.size();
     run.Detail("DCP_GetFile " + std::to_string(job->event.index) + ": " + std::to_string(job->data.size()) + " bytes");
     return StepOutcome::kDone;
 }
@@ -272,7 +278,7 @@ StepOutcome DownloadStep(ImportRun& run, PictureJob* job) {
 namespace {
 
 StepOutcome SkipAsInPlace(ImportRun& run, PictureJob* job, const std::string& path, const char* outcome) {
-    run.observer->DownloadFinished(job->event, outcome, run.figures);
+    run.DownloadEnded(*job, outcome);
     run.Note(*job, "the same picture is already there as " + path + ", skipped");
     job->result.picture = ItemOutcome::kSkipped;
     job->result.file = path;
@@ -281,19 +287,29 @@ StepOutcome SkipAsInPlace(ImportRun& run, PictureJob* job, const std::string& pa
     return StepOutcome::kSkipped;
 }
 
-// Commits under the settled name; when another run saved a file there
-// meanwhile, that one stays and this picture takes the next free name,
-// unless the file is this very picture (kExists).
+// The writer found the settled name taken: another run saved a file there
+// meanwhile. That one stays and this picture takes the next free name (here,
+// on the run's thread, which owns the names), unless the file is this very
+// picture (kExists).
 DestinationFile::Outcome CommitUnderFreeName(ImportRun& run, PictureJob* job, std::string* why) {
     DestinationFile& file = *job->pictureFile;
-    for (;;) {
-        const DestinationFile::Outcome written = file.Commit(why);
-        if (written != DestinationFile::Outcome::kExists || FileHolds(file.Path(), job->data)) return written;
+    DestinationFile::Outcome written = DestinationFile::Outcome::kExists;
+    while (written == DestinationFile::Outcome::kExists && !FileHolds(file.Path(), job->data)) {
         // A file named by the user is not renamed.
         if (job->baseName.empty()) return DestinationFile::Outcome::kFailed;
         if (SettlePictureName(run, job, &run.names) != InPlace::kFree) return DestinationFile::Outcome::kExists;
         file.Retarget(job->result.file);
+        written = file.Commit(why);
     }
+    return written;
+}
+
+// Waits for the writer, minding a stop request meanwhile: a long write sees
+// it at its next chunk.
+void AwaitWrite(ImportRun& run, PictureJob* job) {
+    while (!run.writer.WaitFor(job->write.get(), 50)) run.StopRequested();
+    run.bytesInFlight -= job->data.size();
+    run.phases[ImportRun::kWriter] += job->write->milliseconds;
 }
 
 // The file read back through a handle of its own and compared with what the
@@ -314,37 +330,57 @@ StepOutcome VerifyStep(ImportRun& run, PictureJob* job) {
 
 }  // namespace
 
-StepOutcome WritePictureStep(ImportRun& run, PictureJob* job) {
+void PictureWrite::Run() {
+    const DWORD started = GetTickCount();
+    if (InterlockedCompareExchange(halted, 0, 0) != 0) return;
+    ran = true;
+    outcome = file->Write(data->data(), data->size(), &why);
+    if (outcome == DestinationFile::Outcome::kDone) outcome = file->Commit(&why);
+    // Every later picture would fail the same way: none is written.
+    if (outcome == DestinationFile::Outcome::kFailed && FailureRepeats(*file)) InterlockedExchange(halted, 1);
+    milliseconds = GetTickCount() - started;
+}
+
+StepOutcome HandOverStep(ImportRun& run, PictureJob* job) {
     for (const std::string& other : job->sameSizeFiles)
         if (FileHolds(other, job->data)) return SkipAsInPlace(run, job, other, "skipped, already there");
+    job->pictureFile->SetTime(job->result.fileTime);
+    job->write.reset(new PictureWrite);
+    job->write->file = job->pictureFile.get();
+    job->write->data = &job->data;
+    job->write->halted = &run.writesHalted;
+    run.bytesInFlight += job->data.size();
+    run.writer.Submit(job->write.get());
+    return StepOutcome::kDone;
+}
+
+StepOutcome WrittenStep(ImportRun& run, PictureJob* job) {
     DestinationFile& file = *job->pictureFile;
-    file.SetTime(job->result.fileTime);
-    std::string why;
-    DestinationFile::Outcome written = file.Write(job->data.data(), job->data.size(), &why);
-    if (written == DestinationFile::Outcome::kDone) written = CommitUnderFreeName(run, job, &why);
+    std::string why = job->write->why;
+    DestinationFile::Outcome written = job->write->outcome;
+    if (written == DestinationFile::Outcome::kExists) written = CommitUnderFreeName(run, job, &why);
     const uint64_t size = job->data.size();
     StepOutcome step = StepOutcome::kDone;
     switch (written) {
         case DestinationFile::Outcome::kDone:
             run.report.bytes += size;
-            run.figures.bytesDone += size;
             job->result.bytes = size;
             job->result.picture = ItemOutcome::kSaved;
             run.Detail("wrote " + file.Path() + ": " + std::to_string(size) + " bytes");
             run.observer->FileSaved(job->event, file.Path());
             if (run.options.verify || run.options.deleteAfter) step = VerifyStep(run, job);
-            run.observer->DownloadFinished(job->event, step == StepOutcome::kDone ? "done" : "failed", run.figures);
+            run.DownloadEnded(*job, step == StepOutcome::kDone ? "done" : "failed");
             if (step == StepOutcome::kDone && !job->result.timeFromCamera)
                 run.Note(*job, "the camera gave no time: the file keeps the time of the download");
             break;
         case DestinationFile::Outcome::kExists:
             return SkipAsInPlace(run, job, file.Path(), "skipped, another run saved it");
         case DestinationFile::Outcome::kInterrupted:
-            run.observer->DownloadFinished(job->event, "interrupted", run.figures);
+            run.DownloadEnded(*job, "interrupted");
             step = StepOutcome::kInterrupted;
             break;
         case DestinationFile::Outcome::kFailed:
-            run.observer->DownloadFinished(job->event, "failed", run.figures);
+            run.DownloadEnded(*job, "failed");
             FailItem(run, job, &job->result.picture, why);
             step = run.StopsTheRun(file) ? StepOutcome::kRunStopped : StepOutcome::kFailed;
             break;
@@ -409,6 +445,13 @@ StepOutcome DeleteStep(ImportRun& run, PictureJob* job) {
     return StepOutcome::kDone;
 }
 
+StepOutcome WritePictureStep(ImportRun& run, PictureJob* job) {
+    const StepOutcome handed = HandOverStep(run, job);
+    if (handed != StepOutcome::kDone) return handed;
+    AwaitWrite(run, job);
+    return WrittenStep(run, job);
+}
+
 void ImportPicture(ImportRun& run, PictureJob* job) {
     PhaseClock clock(run.phases);
     StepOutcome step = PlanNameStep(run, job);
@@ -424,8 +467,27 @@ void ImportPicture(ImportRun& run, PictureJob* job) {
     if (step == StepOutcome::kDone && job->wantPicture) {
         StepOutcome picture = DownloadStep(run, job);
         clock.Lap(ImportRun::kDownload);
-        if (picture == StepOutcome::kDone) picture = WritePictureStep(run, job);
+        if (picture == StepOutcome::kDone) picture = HandOverStep(run, job);
         clock.Lap(ImportRun::kWrite);
+        if (picture == StepOutcome::kInterrupted || picture == StepOutcome::kRunStopped) step = picture;
+    }
+    job->step = step;
+}
+
+void CompletePicture(ImportRun& run, PictureJob* job) {
+    PhaseClock clock(run.phases);
+    StepOutcome step = job->step;
+    if (job->write) {
+        AwaitWrite(run, job);
+        clock.Lap(ImportRun::kWrite);
+        // An earlier picture's failure stopped the run before this one's
+        // turn: it was not tried.
+        if (!job->write->ran) {
+            std::vector<char>().swap(job->data);
+            run.NotReached(job);
+            return;
+        }
+        const StepOutcome picture = WrittenStep(run, job);
         if (picture == StepOutcome::kInterrupted || picture == StepOutcome::kRunStopped) step = picture;
     }
     if (step == StepOutcome::kDone && job->wantThumbnail) {

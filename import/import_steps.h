@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "destination_file.h"
+#include "file_writer.h"
 #include "files_in_place.h"
 #include "folder_listing.h"
 #include "folder_uses.h"
@@ -26,6 +28,8 @@ enum class StepOutcome {
     kRunStopped,   // a destination failure that would repeat: the run ends
 };
 
+struct PictureJob;
+
 struct ImportRun {
     ImportRun(const CameraAccess& camera, std::string folder, ImportOptions options, ImportObserver* observer,
               bool verbose);
@@ -33,6 +37,18 @@ struct ImportRun {
     void Begin(size_t count);
     ImportReport End();
     bool ShouldStop();
+    // Whether the observer asks to stop; once it has, the writer's file
+    // work sees it too (stopSeen).
+    bool StopRequested();
+    // Before a picture speaks (a line, a failure, its download's end), every
+    // earlier picture still in flight ends first, so that what the observer
+    // hears stays in the pictures' order.
+    void Speak(const PictureJob& job);
+    void DownloadEnded(PictureJob& job, const char* outcome);
+    // Ends the pictures in flight whose files are written, oldest first, and
+    // waits for the oldest while more are in flight than memory allows;
+    // with `all`, ends them all.
+    void Settle(bool all);
     // The picture ends: counted, and told to the observer; the run lets go
     // of its folder when no later picture goes there.
     void Finish(struct PictureJob* job);
@@ -64,10 +80,35 @@ struct ImportRun {
     RunFigures figures;
     DWORD started = 0;
     // Milliseconds spent in each phase, for --verbose's profile.
-    enum Phase { kPlan, kRecords, kDestinations, kDownload, kWrite, kFinish, kPhases };
+    enum Phase { kPlan, kRecords, kDestinations, kDownload, kWrite, kFinish, kWriter, kPhases };
     DWORD phases[kPhases] = {};
     bool downloading = false;  // the first download has begun, at firstDownload
     DWORD firstDownload = 0;
+    volatile LONG stopSeen = 0;      // the observer asked to stop
+    volatile LONG writesHalted = 0;  // a write failed in a way every later one would: none runs
+    // Downloaded, handed to the writer and not yet ended, in order; before
+    // the writer, which waits for their files when it goes.
+    std::deque<std::unique_ptr<PictureJob>> inFlight;
+    uint64_t bytesInFlight = 0;
+    FileWriter writer;
+};
+
+// Whether the failure of `file` comes from the destination and would come
+// again for every later picture (a full disk, a vanished or read-only folder).
+bool FailureRepeats(const DestinationFile& file);
+
+// A picture's file as the writer thread writes it: written, flushed, given
+// its time and renamed, or why not. Only file work: the outcome goes back to
+// the run's thread, which tells the observer.
+struct PictureWrite : WriteTask {
+    void Run() override;
+    DestinationFile* file = nullptr;
+    const std::vector<char>* data = nullptr;
+    volatile LONG* halted = nullptr;
+    bool ran = false;  // false: an earlier failure halted the writes first
+    DestinationFile::Outcome outcome = DestinationFile::Outcome::kFailed;
+    std::string why;
+    DWORD milliseconds = 0;
 };
 
 // Adds the time since its last lap to a phase.
@@ -100,6 +141,9 @@ struct PictureJob {
     std::unique_ptr<DestinationFile> pictureFile, thumbnailFile;
     bool wantPicture = false, wantThumbnail = false;
     std::vector<char> data;
+    std::unique_ptr<PictureWrite> write;    // handed to the writer
+    StepOutcome step = StepOutcome::kDone;  // how its steps up to the write ended
+    DWORD downloadMs = 0;                   // how long its download took
 };
 
 // Before the first download: every picture's record read and its file
@@ -139,11 +183,18 @@ StepOutcome ReadRecordStep(ImportRun& run, PictureJob* job, bool withThumbnail);
 StepOutcome PlanNameStep(ImportRun& run, PictureJob* job);
 StepOutcome CheckDestinationStep(ImportRun& run, PictureJob* job);
 StepOutcome DownloadStep(ImportRun& run, PictureJob* job);
+// The picture's bytes to the writer (unless a file of its size in place
+// holds them already), and what became of its file once written.
+StepOutcome HandOverStep(ImportRun& run, PictureJob* job);
+StepOutcome WrittenStep(ImportRun& run, PictureJob* job);
+// Both, waiting for the writer between.
 StepOutcome WritePictureStep(ImportRun& run, PictureJob* job);
 StepOutcome WriteThumbnailStep(ImportRun& run, PictureJob* job);
 StepOutcome DeleteStep(ImportRun& run, PictureJob* job);
 
-// One picture through every step into the run's folder.
+// One picture through the steps into the run's folder, up to the hand-over
+// to the writer; then, once the writer is done with it, the rest.
 void ImportPicture(ImportRun& run, PictureJob* job);
+void CompletePicture(ImportRun& run, PictureJob* job);
 // One picture into exactly `path`.
 void ImportPictureToFile(ImportRun& run, const std::string& path, PictureJob* job);

@@ -21,14 +21,20 @@ ImportReport PictureImport::Run(const std::vector<PictureRef>& pictures) {
     PhaseClock clock(run.phases);
     const bool planned = PlanRun(run, pictures);
     clock.Lap(ImportRun::kPlan);
+    // While the writer writes a picture's file, the next one downloads; each
+    // ends, in order, once its file is written.
     for (size_t i = 0; i < pictures.size(); ++i) {
-        PictureJob job(run, pictures[i], i + 1);
+        std::unique_ptr<PictureJob> job(new PictureJob(run, pictures[i], i + 1));
+        run.Settle(false);
         if (!planned || run.ShouldStop()) {
-            run.NotReached(&job);
+            run.Settle(true);
+            run.NotReached(job.get());
             continue;
         }
-        ImportPicture(run, &job);
+        ImportPicture(run, job.get());
+        run.inFlight.push_back(std::move(job));
     }
+    run.Settle(true);
     return run.End();
 }
 

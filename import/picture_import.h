@@ -7,7 +7,8 @@
 //             written, found before anything is read
 //   download  its bytes into memory, with progress
 //   write     to a temporary (~tessaly-XXXXXXXX.part, in the run's folder of
-//             them) renamed onto the name only once whole and flushed
+//             them) renamed onto the name only once whole and flushed, on a
+//             writer thread while the next picture downloads (file_writer.h)
 //   verify    read back and compared (--verify, --delete-after)
 //   time      the camera's time on the file
 //   delete    from the camera (--delete-after), only once all of that held
@@ -19,7 +20,8 @@
 // Nothing here touches a console or process-wide state: what to show goes
 // to the ImportObserver, and the caller's stop request comes from it. Not
 // thread-safe: one run per object, on one thread (the camera library may
-// call back on its own).
+// call back on its own); the writer thread does file work only, and every
+// observer and camera call stays on the run's thread.
 #pragma once
 
 #include <memory>

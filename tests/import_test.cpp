@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,16 +21,47 @@ namespace fs = std::filesystem;
 // and before it is read back.
 class RecordingObserver : public ImportObserver {
 public:
+    bool StopRequested() override { return stop.load(); }
+    void DownloadStarted(const PictureEvent& picture, const RunFigures&) override {
+        Heard("started", picture);
+        if (onStarted) onStarted(picture);
+    }
+    void DownloadFinished(const PictureEvent& picture, const char*, const RunFigures&) override {
+        Heard("finished", picture);
+    }
     void FileSaved(const PictureEvent& picture, const std::string& path) override {
+        Heard("saved", picture);
         if (onSaved) onSaved(picture, path);
     }
     void Notice(const PictureEvent*, NoticeKind kind, const std::string& text) override {
         if (kind == NoticeKind::kFailure) failures += text + "\n";
     }
-    void PictureFinished(const PictureEvent&, const PictureResult& result) override { files.push_back(result.file); }
+    void PictureFinished(const PictureEvent& picture, const PictureResult& result) override {
+        Heard("ended", picture);
+        files.push_back(result.file);
+    }
+    void Heard(const char* what, const PictureEvent& picture) {
+        heard.push_back({what, picture.position});
+        if (GetCurrentThreadId() != runThread) otherThread = true;
+    }
+    // What was heard of the picture at `position`, or with 0, the ends of
+    // every picture: "started saved finished ended", "1 2".
+    std::string HeardOf(size_t position) const {
+        std::string said;
+        for (const auto& call : heard) {
+            if (position == 0 && call.first == "ended") said += (said.empty() ? "" : " ") + std::to_string(call.second);
+            if (position != 0 && call.second == position) said += (said.empty() ? "" : " ") + call.first;
+        }
+        return said;
+    }
+    std::function<void(const PictureEvent&)> onStarted;
     std::function<void(const PictureEvent&, const std::string&)> onSaved;
     std::string failures;
-    std::vector<std::string> files;  // each picture's, in order
+    std::vector<std::string> files;                     // each picture's, in order
+    std::vector<std::pair<std::string, size_t>> heard;  // the calls but the progress reports, in order
+    DWORD runThread = GetCurrentThreadId();
+    bool otherThread = false;
+    std::atomic<bool> stop{false};
 };
 
 class ImportTest : public CameraFixture {
@@ -154,6 +186,65 @@ INSTANTIATE_TEST_SUITE_P(Changes, VerifyTest,
                                          VerifyCase{{"one_byte_less_moved"}, Change::kOneLess, true},
                                          VerifyCase{{"gone_before_the_read_back_moved"}, Change::kGone, true}),
                          [](const testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.what); });
+
+// Whether `path` holds exactly `image`.
+bool Holds(const fs::path& path, const std::vector<uint8_t>& image) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return bytes == image;
+}
+
+// Names in `folder` of the importer's temporaries' forms (a part, the run's
+// folder of them), at any depth.
+std::vector<std::string> TemporariesIn(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().rfind("~tessaly-", 0) == 0) found.push_back(entry.path().string());
+    return found;
+}
+
+// A picture's file is written while the next one downloads (on a writer
+// thread), yet the run tells its observer everything on its own thread and
+// each picture's calls in their order, the pictures' ends in the pictures'
+// order; and a file is under its name only whole: at the start of each
+// download, any earlier picture's file already there holds all its bytes.
+TEST_F(ImportTest, TheObserverHearsEachPictureInOrderOnTheRunsThreadAndFilesAppearWhole) {
+    std::string halfSeen;
+    observer.onStarted = [&](const PictureEvent& picture) {
+        for (size_t i = 0; i + 1 < picture.position; ++i) {
+            const fs::path file = folder / pictures[i].name;
+            if (fs::exists(file) && !Holds(file, pictures[i].image)) halfSeen += file.string() + " ";
+        }
+    };
+    const ImportReport report = Run(ImportOptions());
+    EXPECT_TRUE(report.AllDone()) << observer.failures;
+    EXPECT_EQ(observer.HeardOf(1), "started saved finished ended");
+    EXPECT_EQ(observer.HeardOf(2), "started saved finished ended");
+    EXPECT_EQ(observer.HeardOf(0), "1 2");
+    EXPECT_FALSE(observer.otherThread);
+    EXPECT_EQ(halfSeen, "");
+    for (const TestPicture& picture : pictures) EXPECT_TRUE(Holds(folder / picture.name, picture.image));
+    EXPECT_EQ(TemporariesIn(folder), std::vector<std::string>());
+}
+
+// A stop asked for while the first picture's file is told saved, with the
+// second's on its way to the writer: what the report counts saved is
+// exactly what is on disk, whole, and no temporary is left.
+TEST_F(ImportTest, AStopWhileAFileIsBeingWrittenLeavesNothingHalfAndCountsWhatIsSaved) {
+    observer.onSaved = [&](const PictureEvent&, const std::string&) { observer.stop = true; };
+    const ImportReport report = Run(ImportOptions());
+    EXPECT_TRUE(report.interrupted);
+    int onDisk = 0;
+    for (const TestPicture& picture : pictures) {
+        if (!fs::exists(folder / picture.name)) continue;
+        ++onDisk;
+        EXPECT_TRUE(Holds(folder / picture.name, picture.image)) << picture.name;
+    }
+    EXPECT_GE(onDisk, 1);
+    EXPECT_EQ(report.pictures.saved, onDisk);
+    EXPECT_EQ(report.bytes, onDisk * uint64_t{pictures[0].image.size()});
+    EXPECT_EQ(TemporariesIn(folder), std::vector<std::string>());
+}
 
 TEST_F(ImportTest, FoldersMadeForAPictureThatFailedGoAgain) {
     observer.onSaved = [](const PictureEvent& picture, const std::string& path) {

@@ -113,8 +113,16 @@ public:
     void DownloadProgress(const PictureEvent& picture, uint64_t bytesDone, const RunFigures& run) override {
         Store(&picture, bytesDone, run);
     }
+    // The file of a picture is written while the next one downloads, so its
+    // download ends after the next has begun: only the run's figures then.
     void DownloadFinished(const PictureEvent& picture, const char*, const RunFigures& run) override {
-        Store(&picture, picture.size, run);
+        EnterCriticalSection(&shared_.lock);
+        const bool current = shared_.picture.position == picture.position;
+        LeaveCriticalSection(&shared_.lock);
+        if (current) return Store(&picture, picture.size, run);
+        EnterCriticalSection(&shared_.lock);
+        shared_.run = run;
+        LeaveCriticalSection(&shared_.lock);
     }
     void PictureFinished(const PictureEvent& picture, const PictureResult& result) override {
         if (result.picture != ItemOutcome::kFailed && result.error.empty()) return;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 
 #include "console_output.h"
@@ -28,8 +29,13 @@ public:
 
     bool StopRequested() override { return Interrupted(); }
 
+    // The importer writes a picture's file while the next one downloads, so
+    // a picture's download ends (its final line) after the next has begun:
+    // its bar waits, undrawn, for that end.
     void DownloadStarted(const PictureEvent& picture, const RunFigures&) override {
+        if (bar_) waiting_[barPosition_] = std::move(bar_);
         bar_.reset(new ProgressBar(Prefix(picture), BarName(picture), picture.size));
+        barPosition_ = picture.position;
     }
     // On a console the line leads with the whole run: "[12/321]
     // 1.2/1.7 GiB  3.1 MiB/s  9:40 left | NAME [###..] 40%".
@@ -42,9 +48,17 @@ public:
         figures.elapsedMs = run.elapsedMs;
         bar_->Show(bytesDone, Prefix(picture) + RenderRunFigures(figures) + " | ");
     }
-    void DownloadFinished(const PictureEvent&, const char* outcome, const RunFigures&) override {
-        if (bar_) bar_->Finish(outcome);
-        bar_.reset();
+    void DownloadFinished(const PictureEvent& picture, const char* outcome, const RunFigures&) override {
+        if (bar_ && barPosition_ == picture.position) {
+            bar_->Finish(outcome);
+            bar_.reset();
+            return;
+        }
+        const auto waiting = waiting_.find(picture.position);
+        if (waiting == waiting_.end()) return;
+        if (bar_) bar_->Clear();
+        waiting->second->Finish(outcome);
+        waiting_.erase(waiting);
     }
     void PictureFinished(const PictureEvent& picture, const PictureResult& result) override;
     void Notice(const PictureEvent* picture, NoticeKind kind, const std::string& text) override;
@@ -67,10 +81,16 @@ private:
 
     bool intoFile_, dryRun_;
     JsonList* entries_;
-    std::unique_ptr<ProgressBar> bar_;
+    std::unique_ptr<ProgressBar> bar_;  // the download in hand; the camera library's thread draws it too
+    size_t barPosition_ = 0;
+    std::map<size_t, std::unique_ptr<ProgressBar>> waiting_;  // downloaded, their files still being written
 };
 
 void ConsoleObserver::PictureFinished(const PictureEvent& picture, const PictureResult& result) {
+    // A picture whose download came to no end (the run stopped before its
+    // file was written) leaves no line.
+    waiting_.erase(picture.position);
+    if (bar_ && barPosition_ == picture.position) bar_.reset();
     // A dry run's plan is what was asked for: on stdout, also with -q.
     if (dryRun_ && entries_ == nullptr && result.picture == ItemOutcome::kPlanned)
         Out("%s%s -> %s\n", Prefix(picture).c_str(), ShownName(picture.name).c_str(), result.file.c_str());
@@ -101,6 +121,7 @@ void ConsoleObserver::Notice(const PictureEvent* picture, NoticeKind kind, const
         return;
     }
     if (kind == NoticeKind::kNote && IsQuiet()) return;
+    if (bar_) bar_->Clear();
     if (picture == nullptr || intoFile_) {
         Err("tessaly-host: %s\n", text.c_str());
     } else {

@@ -78,3 +78,11 @@ void ProgressBar::Finish(const char* outcome) {
     if (IsVerbose()) line += " (" + std::to_string(reports_.load()) + " progress reports)";
     Err("%s%s\n", columns > 0 ? "\r" : "", columns > 0 ? PadToWidth(line, columns).c_str() : line.c_str());
 }
+
+void ProgressBar::Clear() {
+    if (IsQuiet() || drawnWidth_ == 0) return;
+    const int columns = StderrColumns();
+    if (columns == 0) return;
+    Err("\r%s\r", std::string(static_cast<size_t>(columns - 1), ' ').c_str());
+    drawnPercent_ = UINT32_MAX;
+}

@@ -32,6 +32,9 @@ public:
 
     // Ends the bar with its final line: "done", "failed", "interrupted" ...
     void Finish(const char* outcome);
+    // Blanks the line the bar is drawn on (a console only), for another
+    // line to take its place; the bar's next report draws it again.
+    void Clear();
 
 private:
     void Draw(uint32_t percent);
