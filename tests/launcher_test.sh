@@ -10,7 +10,7 @@ set -u
 . "$(dirname "$0")/support/shell_checks.sh"
 launcher="$1"
 shift
-: "${WINEPREFIX:=$(cd "$(dirname "$launcher")/.." && pwd)/wineprefix}"
+: "${WINEPREFIX:=$(cd "$(dirname -- "$launcher")/.." 2>/dev/null && pwd)/wineprefix}"
 export WINEPREFIX
 called="$WINEPREFIX/.tessaly-last-call"
 held="$WINEPREFIX/.tessaly-desktop-keeper"
