@@ -271,8 +271,27 @@ def part_small():
     say("  profile, %d files, dated folders: %s" % (high, profile(source, *DATED)))
 
 
+# copy_whole_files' steps without Wine: what the flush of every file costs
+# the file system by itself.
+NATIVE_COPY = """
+import os, sys
+source, target = sys.argv[1:]
+os.mkdir(target)
+for name in sorted(os.listdir(source)):
+    data = open(os.path.join(source, name), "rb").read()
+    part = os.path.join(target, name + ".part")
+    with open(part, "xb") as f:
+        f.write(data)
+        f.flush()
+        os.fsync(f.fileno())
+    stat = os.stat(os.path.join(source, name))
+    os.utime(part, ns=(stat.st_atime_ns, stat.st_mtime_ns))
+    os.rename(part, os.path.join(target, name))
+"""
+
+
 def part_jpegs():
-    say("## noise JPEGs: pull, cp -r --reflink=never + sync, copy_whole_files + sync")
+    say("## noise JPEGs: pull, cp -r --reflink=never + sync, copy_whole_files + sync, its steps natively + sync")
     source = make_jpegs()
     sizes = jpeg_sizes(source)
     say("  %d JPEGs, %.1f to %.1f MB, %.2f GB in all" % (len(sizes), sizes[0] / 1e6, sizes[-1] / 1e6, sum(sizes) / 1e9))
@@ -281,6 +300,7 @@ def part_jpegs():
         "pull": lambda t: pull_command(source, t),
         "cp -r + sync": lambda t: ["cp", "-r", "--reflink=never", source, t],
         "copy_whole_files + sync": lambda t: ["wine", copier, source, t],
+        "the same, native + sync": lambda t: [sys.executable, "-c", NATIVE_COPY, source, t],
     }
     names = list(sides)
     samples = {name: [] for name in names}
@@ -291,11 +311,13 @@ def part_jpegs():
             clear(target)
     t = {name: median(samples[name]) for name in names}
     for name in names:
-        say("  %-24s %6.2f s  (%s)  [load %s]" % (name, t[name], ", ".join("%.2f" % s for s in samples[name]), load()))
+        say("  %-26s %6.2f s  (%s)  [load %s]" % (name, t[name], ", ".join("%.2f" % s for s in samples[name]), load()))
     say("  pull / cp -r + sync = %.2f (goal 1.5: %s)" % (
         t["pull"] / t["cp -r + sync"], "met" if t["pull"] <= 1.5 * t["cp -r + sync"] else "NOT MET"))
     say("  pull / copy_whole_files = %.2f (goal 1.2: %s)" % (
         t["pull"] / t["copy_whole_files + sync"], "met" if t["pull"] <= 1.2 * t["copy_whole_files + sync"] else "NOT MET"))
+    say("  copy_whole_files / the same natively = %.2f (what Wine adds to the same steps)" % (
+        t["copy_whole_files + sync"] / t["the same, native + sync"]))
     say("  profile: %s" % profile(source))
 
 
