@@ -278,6 +278,9 @@ StepOutcome DownloadStep(ImportRun& run, PictureJob* job) {
 namespace {
 
 StepOutcome SkipAsInPlace(ImportRun& run, PictureJob* job, const std::string& path, const char* outcome) {
+    // Its lines name the file that holds it, not the free name tried after.
+    const std::string inFolder = JoinPath(run.folder, "");
+    if (path.compare(0, inFolder.size(), inFolder) == 0) job->event.fileName = path.substr(inFolder.size());
     run.DownloadEnded(*job, outcome);
     run.Note(*job, "the same picture is already there as " + path + ", skipped");
     job->result.picture = ItemOutcome::kSkipped;

@@ -263,12 +263,14 @@ EOF
   for f in "$work"/days/* "$work"/moved/*; do [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$work/card1/IMG_0001.JPG")" ] || times=0; done
   [ $times = 1 ] && ok "same picture: every file carries the camera time" || bad "same picture: every file carries the camera time" "$(ls -l --full-time "$work/days" "$work/moved")"
   # Files of older versions carry the download time: the bytes tell. One of
-  # the same size with other bytes is another picture.
+  # the same size with other bytes is another picture. A picture found
+  # that way is named by the file that holds it, not the free name tried.
   touch "$work/days/IMG_0001.JPG"
   size=$(stat -c %s "$work/days/IMG_0002.JPG")
   head -c "$size" /dev/zero >"$work/days/IMG_0002.JPG"
   TZ=JST-9 expect "same picture: by its bytes when the time differs" 0 '^1 of 2 pictures saved .*1 skipped' \
-    '\[2/2\] IMG_0002-2\.JPG ' -- --camera-dir "$work/card1" pull "$work/days" --verify
+    '\[2/2\] IMG_0002-2\.JPG ' '^\[1/2\] IMG_0001\.JPG: the same picture is already there as .*IMG_0001\.JPG, skipped$' \
+    '!IMG_0001-[0-9]' -- --camera-dir "$work/card1" pull "$work/days" --verify
   cmp -s "$work/card1/IMG_0002.JPG" "$work/days/IMG_0002-2.JPG" && ok "same picture: the other picture kept, this one saved" \
     || bad "same picture: the other picture kept, this one saved" "$(ls -l "$work/days")"
 }

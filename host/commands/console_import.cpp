@@ -50,6 +50,7 @@ public:
     }
     void DownloadFinished(const PictureEvent& picture, const char* outcome, const RunFigures&) override {
         if (bar_ && barPosition_ == picture.position) {
+            bar_->Rename(BarName(picture));
             bar_->Finish(outcome);
             bar_.reset();
             return;
@@ -57,6 +58,7 @@ public:
         const auto waiting = waiting_.find(picture.position);
         if (waiting == waiting_.end()) return;
         if (bar_) bar_->Clear();
+        waiting->second->Rename(BarName(picture));
         waiting->second->Finish(outcome);
         waiting_.erase(waiting);
     }

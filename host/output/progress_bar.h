@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "dcp_plugin.h"
 
@@ -32,6 +33,9 @@ public:
 
     // Ends the bar with its final line: "done", "failed", "interrupted" ...
     void Finish(const char* outcome);
+    // The name its final line shows, when the picture's file turned out to
+    // be another than the one named as it began.
+    void Rename(std::string name) { name_ = std::move(name); }
     // Blanks the line the bar is drawn on (a console only), for another
     // line to take its place; the bar's next report draws it again.
     void Clear();
