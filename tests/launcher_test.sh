@@ -96,4 +96,16 @@ test:pipe-ends-with-the-call() {
     bad "launcher list | cat with a keeper running: exit $status" "$out"
 }
 
+# A desktop held without a display would leave every window opened in the
+# prefix during the idle time unable to show.
+test:no-keeper-without-a-display() {
+  start_clean
+  [ -n "${DISPLAY:-}" ] || { ok "skipped: the suite runs without a display"; return; }
+  env -u DISPLAY TESSALY_WINESERVER_IDLE=600 "$launcher" list >/dev/null 2>&1
+  keeper_running && bad "a call without a display left a keeper holding a desktop that has none" ||
+    ok "a call without a display holds no desktop"
+  TESSALY_WINESERVER_IDLE=600 "$launcher" list >/dev/null 2>&1
+  keeper_running && ok "the next call, with a display, holds one" || bad "no keeper after a call with a display"
+}
+
 checks_main "$@"

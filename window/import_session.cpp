@@ -410,8 +410,16 @@ void ImportSession::ShowSummary(const ImportReport& report) {
     if (report.stop.stopped) text += L"\nStopped: " + Wide(report.stop.cause) + L".";
     if (!report.refused.empty()) text = L"Nothing was imported: " + Wide(report.refused) + L".";
     EnterCriticalSection(&shared_->lock);
-    const std::wstring failures = shared_->failures.empty() ? L"None." : shared_->failures;
+    std::wstring failures = shared_->failures;
     LeaveCriticalSection(&shared_->lock);
+    // The box answers "not imported, and why": pictures a Cancel or a stop
+    // never reached are not imported either, though none of them failed.
+    const int notReached = report.NotReached();
+    if (notReached > 0)
+        failures += Format(notReached == 1 ? L"%d picture: %s before it was saved.\r\n"
+                                           : L"%d pictures: %s before they were saved.\r\n",
+                           notReached, report.interrupted ? L"cancelled" : L"the import stopped");
+    if (failures.empty()) failures = L"None.";
     summary_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_IMPORT_SUMMARY), window_.Handle(),
                                   &ImportSession::SummaryProcedure, reinterpret_cast<LPARAM>(this));
     if (summary_ == nullptr) return;

@@ -328,6 +328,9 @@ TEST_F(ImportCommandTest, CancelDuringASlowLinkImportLeavesNoPartialFileAndTheWi
     const std::wstring text = Text(GetDlgItem(summary, IDC_SUMMARY_TEXT));
     EXPECT_NE(text.find(L"0 pictures saved"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"Cancelled: 3 not imported."), std::wstring::npos) << text;
+    // The box of what was not imported, and why, says so too.
+    const std::wstring why = Text(GetDlgItem(summary, IDC_FAILURES));
+    EXPECT_NE(why.find(L"3 pictures: cancelled before they were saved."), std::wstring::npos) << why;
     // Nothing half-written, and no later picture started.
     EXPECT_TRUE(FilesUnder(out).empty());
     EXPECT_EQ(LogCount("ReadPictureData("), 1);
