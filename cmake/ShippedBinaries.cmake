@@ -24,20 +24,31 @@ endfunction()
 # (0.0 unless the VERSION property is set, which would also rename an
 # executable to NAME-VERSION behind a symlink); flags among the libraries come
 # after them and win.
-# In the release build it is stripped of its symbols and debug information,
-# which go to NAME.debug beside it, named in the image's .gnu_debuglink so
-# that a debugger or addr2line can still resolve a crash address. Both run in
-# the output folder, so the link holds the bare file name.
+# Its debug information goes to NAME.debug beside it, named in the image's
+# .gnu_debuglink so that a debugger or addr2line can still resolve a crash
+# address; both run in the output folder, so the link holds the bare file
+# name. The release image is stripped of its symbols as well.
 function(tessaly_shipped_binary target)
   target_link_libraries(${target} PRIVATE
     -Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR})
   if(TESSALY_RELEASE)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
-      COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
-              $<TARGET_FILE_NAME:${target}>
-      WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
-      COMMENT "Splitting the debug information off $<TARGET_FILE_NAME:${target}>"
-      VERBATIM)
+    tessaly_split_debug_info(${target} --strip-all)
+  else()
+    tessaly_split_debug_info(${target} --strip-debug)
   endif()
+endfunction()
+
+# Off the image in every build, not only the release's: Wine maps a whole
+# image when it loads it, and the build tree's tool carried some 20 MB of
+# debug information, which made every call of the launcher a tenth of a
+# second slower and its working set 27 MB larger. Wine's own backtraces name
+# no function from the image's debug information either way.
+function(tessaly_split_debug_info target strip)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} ${strip} --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+            $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    COMMENT "Splitting the debug information off $<TARGET_FILE_NAME:${target}>"
+    VERBATIM)
 endfunction()
