@@ -163,9 +163,10 @@ test:leftover-temporary() {
 
 # A run's folder of temporaries is held open while it lasts, empty or not:
 # a second run into the same folder meanwhile leaves it and the part being
-# written be, and both runs save every picture whole. Over the serial link a
-# part is in the folder for most of a second; the second picture's record
-# held up keeps the folder empty (the fifth read of a record: the plan reads
+# written be, and both runs save every picture whole. The first picture's
+# read held up keeps its part in the folder (without the hold, a second run
+# slow to start under load found the part already renamed); the second
+# picture's record held up keeps the folder empty (the fifth read of a record: the plan reads
 # three, the first picture reads its own once more before its download).
 test:temporaries-of-a-live-run-kept() {
   local pid n
@@ -173,7 +174,7 @@ test:temporaries-of-a-live-run-kept() {
   for n in 1 2 3; do
     convert -seed $n -size 100x100 xc:gray +noise Random -quality 85 "$work/slow/p$n.jpg" 2>/dev/null
   done
-  DIGITACAM_SIM_FAIL="18:5:hang=3000" wine "$host" --camera-dir "$work/slow" --camera-link serial pull "$work/live" \
+  DIGITACAM_SIM_FAIL="6:1:hang=8000,18:5:hang=6000" wine "$host" --camera-dir "$work/slow" --camera-link serial pull "$work/live" \
     >"$work/live.out" 2>&1 </dev/null &
   pid=$!
   await_temporary $pid "$work/live"
