@@ -26,6 +26,54 @@ HANDLE CreateNew(const std::wstring& name) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Under Wine a name that does not exist yet costs a read of its whole
+// folder (Wine looks for it case-insensitively, entry by entry), so renaming
+// each finished file onto its new name in a folder of thousands grows with
+// the folder. Wine's namespace of Unix paths ("\\?\unix\...") is looked
+// up as it is spelt, one stat per part. Such a name is given only for a
+// folder whose Unix path comes back to the same bytes through it; "" off Wine
+// or otherwise. What a Unix-path rename does not see, a case-twin of the
+// name, is what the folder's listing found before the run wrote into it; the
+// rename itself still refuses the exact name, and the name goes there only
+// when nothing is to be replaced.
+using UnixFileName = char*(CDECL*)(const wchar_t* path);
+
+std::string UnixName(UnixFileName unixFileName, const std::wstring& path) {
+    char* name = unixFileName(path.c_str());
+    if (name == nullptr) return std::string();
+    std::string copy(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return copy;
+}
+
+std::wstring UnixNamespaceName(const std::wstring& path) {
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto unixFileName = kernel != nullptr ? reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+                                                      GetProcAddress(kernel, "wine_get_unix_file_name")))
+                                                : nullptr;
+    if (unixFileName == nullptr) return std::wstring();
+    std::vector<wchar_t> full(32768);
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return std::wstring();
+    const std::wstring whole(full.data(), length);
+    const std::wstring::size_type slash = whole.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash + 1 == whole.size()) return std::wstring();
+    const std::wstring folder = whole.substr(0, slash + 1);
+    const std::string unixFolder = UnixName(unixFileName, folder);
+    if (unixFolder.empty() || unixFolder[0] != '/') return std::wstring();
+    std::wstring spelt = common::WideFromUtf8(unixFolder);
+    if (spelt.empty()) return std::wstring();
+    std::replace(spelt.begin(), spelt.end(), L'/', L'\\');
+    if (spelt.back() != L'\\') spelt += L'\\';
+    const std::wstring name = L"\\\\?\\unix" + spelt;
+    std::string back = UnixName(unixFileName, name);
+    if (back.size() > 1 && back.back() == '/') back.pop_back();
+    std::string folderBytes = unixFolder;
+    if (folderBytes.size() > 1 && folderBytes.back() == '/') folderBytes.pop_back();
+    if (back != folderBytes) return std::wstring();
+    return name + whole.substr(slash + 1);
+}
+
 // All of `from` (from its start) into `to`; 0, or the system's code.
 DWORD CopyWhole(HANDLE from, HANDLE to) {
     LARGE_INTEGER start = {};
@@ -164,15 +212,13 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
     // Renamed while still open, so that no other run ever sees it closed
     // under its temporary name (and takes it for a leftover).
     const std::wstring wide = SystemPath(path_);
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
-    bool moved = MoveFileExW(temporary_.c_str(), wide.c_str(), flags) != 0;
-    DWORD code = moved ? 0 : GetLastError();
+    DWORD code = Rename(wide);
     if (code == ERROR_NOT_SAME_DEVICE) {
         code = CopyBeside();
         if (code != 0) return Fail(code, why);
-        moved = MoveFileExW(temporary_.c_str(), wide.c_str(), flags) != 0;
-        code = moved ? 0 : GetLastError();
+        code = Rename(wide);
     }
+    const bool moved = code == 0;
     if (!moved) {
         if (!replace_ && PathExists(path_)) {
             *why = path_ + " exists; use --force to replace it";
@@ -189,6 +235,17 @@ DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
         return Fail(code, why);
     }
     return Outcome::kDone;
+}
+
+// A rename that fails by its Unix path is asked again by the file's own
+// name, so every failure is the system's answer to that name, as off Wine.
+DWORD DestinationFile::Rename(const std::wstring& to) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace_ ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!replace_) {
+        const std::wstring spelt = UnixNamespaceName(to);
+        if (!spelt.empty() && MoveFileExW(temporary_.c_str(), spelt.c_str(), flags)) return 0;
+    }
+    return MoveFileExW(temporary_.c_str(), to.c_str(), flags) ? 0 : GetLastError();
 }
 
 // The run's folder of temporaries is on another volume than the file's (a

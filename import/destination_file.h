@@ -64,6 +64,7 @@ public:
 private:
     Outcome Fail(DWORD code, std::string* why);
     DWORD CopyBeside();
+    DWORD Rename(const std::wstring& to);
     std::string path_;
     TemporaryNames* temporaries_;
     FolderListing* listing_;

@@ -451,6 +451,27 @@ test:name-taken-after-the-folder-was-read() {
   no_part_files "a name taken after the folder was read: no temporary left" "$work/late"
 }
 
+# Names differ from a case-twin on Linux only: a file in place under the
+# name in other letters is that name, for pull and get alike, and --force
+# replaces it rather than adding a twin beside it.
+test:case-twin-in-place() {
+  local twins
+  mkdir -p "$work/twins"
+  echo theirs >"$work/twins/pict0001.jpg"
+  tool get 1 "$work/first.jpg"
+  expect "case twin: pull saves under the next name" 0 '^4 of 4 pictures saved' '\[1/4\] PICT0001-2\.JPG ' \
+    -- pull "$work/twins"
+  expect "case twin: get refuses the name" 1 'PICT0001\.JPG exists; use --force' -- get 1 "$work/twins/PICT0001.JPG"
+  twins="$(ls "$work/twins" | grep -ic '^pict0001\.jpg$')"
+  [ "$twins" = 1 ] && [ "$(cat "$work/twins/pict0001.jpg")" = theirs ] && cmp -s "$work/first.jpg" "$work/twins/PICT0001-2.JPG" \
+    && ok "case twin: kept, not doubled" || bad "case twin: kept, not doubled" "$(ls -l "$work/twins")"
+  expect "case twin: --force replaces it" 0 '^Picture 1 .* written to ' -- get 1 "$work/twins/PICT0001.JPG" --force
+  twins="$(ls "$work/twins" | grep -i '^pict0001\.jpg$')"
+  [ "$(wc -l <<<"$twins")" = 1 ] && cmp -s "$work/first.jpg" "$work/twins/$twins" \
+    && ok "case twin: --force leaves one file" || bad "case twin: --force leaves one file" "$(ls -l "$work/twins")"
+  no_part_files "case twin: no temporary left" "$work/twins"
+}
+
 # Ctrl+C: the download stops, its temporary goes, status 130, "interrupted".
 test:ctrl-c-get() {
   local pid
