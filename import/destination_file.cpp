@@ -203,11 +203,25 @@ DestinationFile::Outcome DestinationFile::Write(const void* data, size_t size, s
 }
 
 DestinationFile::Outcome DestinationFile::Commit(std::string* why) {
+    const Outcome flushed = Flush(why);
+    return flushed == Outcome::kDone ? Publish(why) : flushed;
+}
+
+DestinationFile::Outcome DestinationFile::Flush(std::string* why) {
     if (stopRequested_ && stopRequested_()) {
         Discard();
         return Outcome::kInterrupted;
     }
     if (!FlushFileBuffers(file_.Get())) return Fail(GetLastError(), why);
+    return Outcome::kDone;
+}
+
+DestinationFile::Outcome DestinationFile::Publish(std::string* why) {
+    // A stop asked for while the file waited for its turn: it does not come out.
+    if (stopRequested_ && stopRequested_()) {
+        Discard();
+        return Outcome::kInterrupted;
+    }
     if (hasTime_ && !SetFileTime(file_.Get(), nullptr, nullptr, &time_)) return Fail(GetLastError(), why);
     // Renamed while still open, so that no other run ever sees it closed
     // under its temporary name (and takes it for a leftover).

@@ -5,7 +5,7 @@
 // there and is renamed onto the name only when all of it is flushed to disk.
 // Whatever stops the write (an error, a stop request, a return on any path)
 // removes the temporary. Prepare runs on the run's thread; Write and Commit
-// may run on a writer thread (file_writer.h), one thread at a time.
+// may run on a writer thread (file_writer.h), one thread at a time for a file.
 #pragma once
 
 #include <windows.h>
@@ -49,6 +49,11 @@ public:
     // `replace`, another run made the file meanwhile: that one stays, and so
     // does the temporary, for Retarget and Commit again or Discard.
     Outcome Commit(std::string* why);
+    // Commit in two steps, for writers that flush several files at once and
+    // rename them in turn: the data to disk, then the time, the name and
+    // the close (Publish answers as Commit does).
+    Outcome Flush(std::string* why);
+    Outcome Publish(std::string* why);
     // Another name for the file, before Commit.
     void Retarget(std::string path) { path_ = std::move(path); }
     // Drops what was written (the temporary goes; nothing is renamed).

@@ -35,7 +35,7 @@ InPlace ExamineInPlace(const ListedEntry* found, uint64_t size, const FILETIME* 
     return InPlace::kSameSize;
 }
 
-bool FileHolds(const std::string& path, const std::vector<char>& data, std::string* why) {
+bool FileHolds(const std::string& path, const char* data, size_t size, std::string* why) {
     const std::wstring wide = SystemPath(path);
     common::UniqueFileHandle file(OpenForReading(wide, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file) file.Reset(OpenForReading(wide, FILE_FLAG_SEQUENTIAL_SCAN));
@@ -51,8 +51,8 @@ bool FileHolds(const std::string& path, const std::vector<char>& data, std::stri
             if (why != nullptr) *why = "cannot read " + path + " back: " + FileErrorCause(GetLastError(), path);
             return false;
         }
-        if (got == 0) return at == data.size();
-        if (got > data.size() - at || std::memcmp(buffer.Get(), data.data() + at, got) != 0) return false;
+        if (got == 0) return at == size;
+        if (got > size - at || std::memcmp(buffer.Get(), data + at, got) != 0) return false;
         at += got;
     }
 }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 enum class InPlace {
     kFree,         // nothing has the name
@@ -25,8 +24,8 @@ struct ListedEntry;
 // when it has none.
 InPlace ExamineInPlace(const ListedEntry* found, uint64_t size, const FILETIME* fileTime);
 
-// Whether the file at `path` (UTF-8) holds exactly `data`, read through a
-// handle of its own (unbuffered where the system allows, so the bytes come
-// from the disk rather than the cache the write went through). On a read
-// failure false, with `why` set when given.
-bool FileHolds(const std::string& path, const std::vector<char>& data, std::string* why = nullptr);
+// Whether the file at `path` (UTF-8) holds exactly the `size` bytes at
+// `data`, read through a handle of its own (unbuffered where the system
+// allows, so the bytes come from the disk rather than the cache the write
+// went through). On a read failure false, with `why` set when given.
+bool FileHolds(const std::string& path, const char* data, size_t size, std::string* why = nullptr);

@@ -10,16 +10,21 @@
 #include "system_errors.h"
 
 namespace {
-// Writer threads. Under Wine on ext4, 2 to 4 pulled small files 10 to 20 %
-// faster than one (several flushes wait on the disk at once), but then a
-// later picture's file can take its name before an earlier one's failure
-// (a full disk) is known, and the run would go on writing after a failure
-// that stops it; that needs the renames taken in turn first.
-constexpr int kWriterThreads = 1;
-// Pictures downloaded and not yet ended, and their bytes: the memory a run
-// holds beyond the picture on its way.
-constexpr size_t kMostInFlight = 4;
-constexpr uint64_t kMostBytesInFlight = uint64_t{32} << 20;
+// Writer threads: each writes and flushes a picture's file beside the
+// others, and they rename in the pictures' order (file_writer.h). Under Wine
+// on ext4, medians of 5 alternating runs at a load of 1.5 to 5: 170 JPEGs of
+// 4 to 16 MB in 6.05 s with 4 writers, 6.25 with 2, 6.94 with 8, against
+// 6.26 with one writer and a new block per picture; 1,000 files of 8 KB in
+// 2.89 s with 4, 3.01 with 2, 3.32 with 8 (and 12 in flight), against 3.25.
+// The JPEGs' pull is then bound by the download, not by the flushes.
+constexpr int kWriterThreads = 4;
+// Pictures downloaded and not yet ended, and the room of their blocks: the
+// memory a run holds beyond the picture on its way, at most 8 + 1 pictures
+// and 96 MiB + one block. The blocks are kept for the next pictures
+// (picture_buffers.h): at most 9 of them, within 96 MiB and one block more
+// with those in flight.
+constexpr size_t kMostInFlight = 8;
+constexpr uint64_t kMostBytesInFlight = uint64_t{96} << 20;
 // A download at least this long (a slow link) makes its file's write, a
 // small part of that beside it, worth waiting for before the next
 // download: the picture's line then comes at once, not a picture later.
@@ -33,6 +38,7 @@ ImportRun::ImportRun(const CameraAccess& camera_, std::string folder_, ImportOpt
       options(std::move(options_)),
       observer(observer_),
       verbose(verbose_),
+      buffers(kMostInFlight + 1, kMostBytesInFlight),
       writer(kWriterThreads) {}
 
 void ImportRun::Begin(size_t count) {
@@ -51,7 +57,7 @@ ImportReport ImportRun::End() {
     report.seconds = (GetTickCount() - started) / 1000.0;
     static const char* const kNames[kPhases] = {
         "plan (records, names, free space)", "records", "destinations", "download", "write, verify, delete", "counting",
-        "writer thread (beside the rest)"};
+        "writer threads (beside the rest)"};
     std::string profile = "time by phase:";
     for (int i = 0; i < kPhases; ++i)
         profile +=

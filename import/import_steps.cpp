@@ -258,9 +258,14 @@ StepOutcome DownloadStep(ImportRun& run, PictureJob* job) {
     RunSink sink(run, job);
     std::string what;
     const DWORD started = GetTickCount();
-    const DCP_Status read = DownloadPicture(run.camera, job->event.index, job->record->size, &sink, &job->data, &what,
-                                            &job->event.progressReports);
+    DCP_Status read = DCP_ERROR;
+    if (!run.buffers.Take(job->record->size, &job->data))
+        what = NoMemoryForPicture(job->record->size);
+    else
+        read = DownloadPictureInto(run.camera, job->event.index, job->record->size, &sink, job->data.Data(), &what,
+                                   &job->event.progressReports);
     job->downloadMs = GetTickCount() - started;
+    if (read != DCP_OK || run.StopRequested()) run.buffers.Give(&job->data);
     if (run.StopRequested()) {
         run.DownloadEnded(*job, "interrupted");
         return StepOutcome::kInterrupted;
@@ -270,8 +275,8 @@ StepOutcome DownloadStep(ImportRun& run, PictureJob* job) {
         return FailItem(run, job, &job->result.picture, what);
     }
     // Counted as the camera delivers, not as the writer catches up.
-    run.figures.bytesDone += job->data.size();
-    run.Detail("DCP_GetFile " + std::to_string(job->event.index) + ": " + std::to_string(job->data.size()) + " bytes");
+    run.figures.bytesDone += job->data.Size();
+    run.Detail("DCP_GetFile " + std::to_string(job->event.index) + ": " + std::to_string(job->data.Size()) + " bytes");
     return StepOutcome::kDone;
 }
 
@@ -286,7 +291,7 @@ StepOutcome SkipAsInPlace(ImportRun& run, PictureJob* job, const std::string& pa
     job->result.picture = ItemOutcome::kSkipped;
     job->result.file = path;
     job->pictureFile->Discard();
-    std::vector<char>().swap(job->data);
+    run.buffers.Give(&job->data);
     return StepOutcome::kSkipped;
 }
 
@@ -297,7 +302,8 @@ StepOutcome SkipAsInPlace(ImportRun& run, PictureJob* job, const std::string& pa
 DestinationFile::Outcome CommitUnderFreeName(ImportRun& run, PictureJob* job, std::string* why) {
     DestinationFile& file = *job->pictureFile;
     DestinationFile::Outcome written = DestinationFile::Outcome::kExists;
-    while (written == DestinationFile::Outcome::kExists && !FileHolds(file.Path(), job->data)) {
+    while (written == DestinationFile::Outcome::kExists &&
+           !FileHolds(file.Path(), job->data.Data(), job->data.Size())) {
         // A file named by the user is not renamed.
         if (job->baseName.empty()) return DestinationFile::Outcome::kFailed;
         if (SettlePictureName(run, job, &run.names) != InPlace::kFree) return DestinationFile::Outcome::kExists;
@@ -311,7 +317,7 @@ DestinationFile::Outcome CommitUnderFreeName(ImportRun& run, PictureJob* job, st
 // it at its next chunk.
 void AwaitWrite(ImportRun& run, PictureJob* job) {
     while (!run.writer.WaitFor(job->write.get(), 50)) run.StopRequested();
-    run.bytesInFlight -= job->data.size();
+    run.bytesInFlight -= job->data.Capacity();
     run.phases[ImportRun::kWriter] += job->write->milliseconds;
 }
 
@@ -320,39 +326,53 @@ void AwaitWrite(ImportRun& run, PictureJob* job) {
 StepOutcome VerifyStep(ImportRun& run, PictureJob* job) {
     std::string why;
     const std::string& path = job->result.file;
-    if (FileHolds(path, job->data, &why)) {
+    if (FileHolds(path, job->data.Data(), job->data.Size(), &why)) {
         job->result.verified = true;
         run.Detail("read back " + path + ": the bytes the camera delivered");
         return StepOutcome::kDone;
     }
     DeleteFileW(SystemPath(path).c_str());
-    run.report.bytes -= job->data.size();
+    run.report.bytes -= job->data.Size();
     if (why.empty()) why = path + " does not read back as the camera delivered it";
     return FailItem(run, job, &job->result.picture, why + "; removed, the picture stays on the camera");
 }
 
 }  // namespace
 
-void PictureWrite::Run() {
+void PictureWrite::Write() {
     const DWORD started = GetTickCount();
+    // Set only by an earlier picture's Publish: this one's turn is later.
     if (InterlockedCompareExchange(halted, 0, 0) != 0) return;
-    ran = true;
-    outcome = file->Write(data->data(), data->size(), &why);
-    if (outcome == DestinationFile::Outcome::kDone) outcome = file->Commit(&why);
-    // Every later picture would fail the same way: none is written.
-    if (outcome == DestinationFile::Outcome::kFailed && FailureRepeats(*file)) InterlockedExchange(halted, 1);
+    outcome = file->Write(data->Data(), data->Size(), &why);
+    if (outcome == DestinationFile::Outcome::kDone) outcome = file->Flush(&why);
     milliseconds = GetTickCount() - started;
+}
+
+void PictureWrite::Publish() {
+    const DWORD started = GetTickCount();
+    // An earlier picture's failure would come again for this one: its file
+    // does not come out even when it is written whole, so that the pictures
+    // saved are those before that failure, whichever writer was quicker.
+    if (InterlockedCompareExchange(halted, 0, 0) != 0) {
+        file->Discard();
+        return;
+    }
+    ran = true;
+    if (outcome == DestinationFile::Outcome::kDone) outcome = file->Publish(&why);
+    if (outcome == DestinationFile::Outcome::kFailed && FailureRepeats(*file)) InterlockedExchange(halted, 1);
+    milliseconds += GetTickCount() - started;
 }
 
 StepOutcome HandOverStep(ImportRun& run, PictureJob* job) {
     for (const std::string& other : job->sameSizeFiles)
-        if (FileHolds(other, job->data)) return SkipAsInPlace(run, job, other, "skipped, already there");
+        if (FileHolds(other, job->data.Data(), job->data.Size()))
+            return SkipAsInPlace(run, job, other, "skipped, already there");
     job->pictureFile->SetTime(job->result.fileTime);
     job->write.reset(new PictureWrite);
     job->write->file = job->pictureFile.get();
     job->write->data = &job->data;
     job->write->halted = &run.writesHalted;
-    run.bytesInFlight += job->data.size();
+    run.bytesInFlight += job->data.Capacity();
     run.writer.Submit(job->write.get());
     return StepOutcome::kDone;
 }
@@ -362,7 +382,7 @@ StepOutcome WrittenStep(ImportRun& run, PictureJob* job) {
     std::string why = job->write->why;
     DestinationFile::Outcome written = job->write->outcome;
     if (written == DestinationFile::Outcome::kExists) written = CommitUnderFreeName(run, job, &why);
-    const uint64_t size = job->data.size();
+    const uint64_t size = job->data.Size();
     StepOutcome step = StepOutcome::kDone;
     switch (written) {
         case DestinationFile::Outcome::kDone:
@@ -388,8 +408,9 @@ StepOutcome WrittenStep(ImportRun& run, PictureJob* job) {
             step = run.StopsTheRun(file) ? StepOutcome::kRunStopped : StepOutcome::kFailed;
             break;
     }
-    // Nothing per picture outlives its step: the bytes go once on disk.
-    std::vector<char>().swap(job->data);
+    // Nothing per picture outlives its step: the bytes' block goes back for
+    // a later picture once on disk.
+    run.buffers.Give(&job->data);
     return step;
 }
 
@@ -486,7 +507,7 @@ void CompletePicture(ImportRun& run, PictureJob* job) {
         // An earlier picture's failure stopped the run before this one's
         // turn: it was not tried.
         if (!job->write->ran) {
-            std::vector<char>().swap(job->data);
+            run.buffers.Give(&job->data);
             run.NotReached(job);
             return;
         }

@@ -14,6 +14,7 @@
 #include "files_in_place.h"
 #include "folder_listing.h"
 #include "folder_uses.h"
+#include "picture_buffers.h"
 #include "picture_import.h"
 #include "plugin_records.h"
 #include "temporary_names.h"
@@ -89,7 +90,8 @@ struct ImportRun {
     // Downloaded, handed to the writer and not yet ended, in order; before
     // the writer, which waits for their files when it goes.
     std::deque<std::unique_ptr<PictureJob>> inFlight;
-    uint64_t bytesInFlight = 0;
+    uint64_t bytesInFlight = 0;  // the room their blocks take
+    PictureBuffers buffers;      // the blocks of the pictures in flight, kept for the next ones
     FileWriter writer;
 };
 
@@ -97,13 +99,17 @@ struct ImportRun {
 // again for every later picture (a full disk, a vanished or read-only folder).
 bool FailureRepeats(const DestinationFile& file);
 
-// A picture's file as the writer thread writes it: written, flushed, given
-// its time and renamed, or why not. Only file work: the outcome goes back to
-// the run's thread, which tells the observer.
+// A picture's file as a writer thread writes it: written and flushed beside
+// other pictures', then given its time and renamed in its turn, or why not.
+// A failure that would come again for every later picture halts the writes
+// in that turn, so every later picture's file is dropped, not renamed. Only
+// file work: the outcome goes back to the run's thread, which tells the
+// observer.
 struct PictureWrite : WriteTask {
-    void Run() override;
+    void Write() override;    // written and flushed
+    void Publish() override;  // timed and renamed onto its name, or dropped
     DestinationFile* file = nullptr;
-    const std::vector<char>* data = nullptr;
+    const PictureBuffer* data = nullptr;
     volatile LONG* halted = nullptr;
     bool ran = false;  // false: an earlier failure halted the writes first
     DestinationFile::Outcome outcome = DestinationFile::Outcome::kFailed;
@@ -140,7 +146,7 @@ struct PictureJob {
     std::vector<std::wstring> madeFolders;   // made for this picture's dated name, outermost first
     std::unique_ptr<DestinationFile> pictureFile, thumbnailFile;
     bool wantPicture = false, wantThumbnail = false;
-    std::vector<char> data;
+    PictureBuffer data;
     std::unique_ptr<PictureWrite> write;    // handed to the writer
     StepOutcome step = StepOutcome::kDone;  // how its steps up to the write ended
     DWORD downloadMs = 0;                   // how long its download took

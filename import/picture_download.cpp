@@ -60,6 +60,10 @@ DCP_Status ReadPictureRecord(const CameraAccess& camera, int index, bool withThu
     return status;
 }
 
+std::string NoMemoryForPicture(uint64_t size) {
+    return "not enough memory for a picture of " + std::to_string(size) + " bytes";
+}
+
 DCP_Status DownloadPicture(const CameraAccess& camera, int index, uint32_t size, DownloadSink* sink,
                            std::vector<char>* data, std::string* what, int* reports) {
     data->clear();
@@ -71,20 +75,26 @@ DCP_Status DownloadPicture(const CameraAccess& camera, int index, uint32_t size,
         // bad_alloc, or length_error for a picture past the largest vector a
         // 32-bit process can have (2 GiB). The tool's own failure: the
         // plug-in's message for DCP_ERROR would be a second, wrong cause.
-        *what = "not enough memory for a picture of " + std::to_string(size) + " bytes";
+        *what = NoMemoryForPicture(size);
         return DCP_ERROR;
     }
+    const DCP_Status status = DownloadPictureInto(camera, index, size, sink, data->data(), what, reports);
+    if (status != DCP_OK) data->clear();
+    return status;
+}
+
+DCP_Status DownloadPictureInto(const CameraAccess& camera, int index, uint32_t size, DownloadSink* sink,
+                               char* destination, std::string* what, int* reports) {
     ProgressRelay relay{sink, size};
     static char emptyPicture;
     DCP_FileTransfer transfer = {};
-    transfer.destination = data->empty() ? &emptyPicture : data->data();
+    transfer.destination = size == 0 || destination == nullptr ? &emptyPicture : destination;
     transfer.progressFn = &Relay;
     transfer.progressUser = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&relay));
     const DCP_Status status = camera.exports->GetFile(camera.connection, index, &transfer);
     if (reports != nullptr) *reports = relay.reports.load();
     if (status != DCP_OK) {
         *what = relay.stopped.load() ? "interrupted" : "cannot download the picture: " + camera.Message(status);
-        data->clear();
         return status;
     }
     return DCP_OK;

@@ -31,3 +31,10 @@ public:
 // plug-in failed ("interrupted" when the sink stopped it). `reports` counts the plug-in's progress reports.
 DCP_Status DownloadPicture(const CameraAccess& camera, int index, uint32_t size, DownloadSink* sink,
                            std::vector<char>* data, std::string* what, int* reports = nullptr);
+// The same into `destination`, which holds at least `size` bytes (the
+// plug-in copies exactly that many there, whatever it held before).
+DCP_Status DownloadPictureInto(const CameraAccess& camera, int index, uint32_t size, DownloadSink* sink,
+                               char* destination, std::string* what, int* reports = nullptr);
+// Why a picture of `size` bytes has no buffer: the tool's own failure, not
+// the camera's.
+std::string NoMemoryForPicture(uint64_t size);

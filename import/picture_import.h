@@ -7,8 +7,9 @@
 //             written, found before anything is read
 //   download  its bytes into memory, with progress
 //   write     to a temporary (~tessaly-XXXXXXXX.part, in the run's folder of
-//             them) renamed onto the name only once whole and flushed, on a
-//             writer thread while the next picture downloads (file_writer.h)
+//             them) renamed onto the name only once whole and flushed, on
+//             writer threads while the next pictures download, renamed in
+//             the pictures' order (file_writer.h)
 //   verify    read back and compared (--verify, --delete-after)
 //   time      the camera's time on the file
 //   delete    from the camera (--delete-after), only once all of that held
@@ -20,7 +21,7 @@
 // Nothing here touches a console or process-wide state: what to show goes
 // to the ImportObserver, and the caller's stop request comes from it. Not
 // thread-safe: one run per object, on one thread (the camera library may
-// call back on its own); the writer thread does file work only, and every
+// call back on its own); the writer threads do file work only, and every
 // observer and camera call stays on the run's thread.
 #pragma once
 
