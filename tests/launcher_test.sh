@@ -108,4 +108,103 @@ test:no-keeper-without-a-display() {
   keeper_running && ok "the next call, with a display, holds one" || bad "no keeper after a call with a display"
 }
 
+# The processors a process may run on, as the kernel lists them ("0-14").
+processors_of() { sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null; }
+
+# A wine on PATH that reports the processors of the call it would have run
+# (the tool) and runs anything else (the keeper's programs) as Wine would.
+report_calls_processors() {
+  local real
+  real="$(command -v wine)"
+  mkdir -p "$work/bin"
+  printf '%s\n' '#!/bin/sh' 'case "$1" in' \
+    "  *tessaly-host.exe) sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/\$\$/status; exit 0 ;;" \
+    'esac' "exec '$real' \"\$@\"" >"$work/bin/wine"
+  chmod +x "$work/bin/wine"
+}
+
+# The keeper puts the server and the desktop on one processor and a short
+# command runs there too; a command that moves picture data, a call beside a
+# running one and a call from a shell held to other processors keep theirs.
+test:short-calls-share-the-keepers-processor() {
+  start_clean
+  [ -n "${DISPLAY:-}" ] || { ok "skipped: the suite runs without a display"; return; }
+  command -v taskset >/dev/null || { ok "skipped: no taskset"; return; }
+  local mine server before cpu desktop other sleeper
+  mine="$(processors_of $$)"
+  server="$(wine_pids '(^|/)wineserver[0-9]* ')"
+  server="${server%%$'\n'*}"
+  before="$(processors_of "$server")"
+  TESSALY_WINESERVER_IDLE=600 "$launcher" list >/dev/null 2>&1
+  cpu="$(cat "$WINEPREFIX/.tessaly-processor" 2>/dev/null)"
+  desktop="$(wine_pids 'explorer\.exe /desktop')"
+  if [ -n "$cpu" ] && [ "$(processors_of "$server")" = "$cpu" ] && [ "$(processors_of "$desktop")" = "$cpu" ]; then
+    ok "the server ($server) and the desktop ($desktop) run on processor $cpu"
+  else
+    bad "processor '$cpu'; the server ($server) on '$(processors_of "$server")', the desktop ($desktop) on" \
+      "'$(processors_of "$desktop")'"
+    return
+  fi
+  report_calls_processors
+  other=
+  for n in $(seq 0 $(($(nproc) - 1))); do [ "$n" != "$cpu" ] && other="$n" && break; done
+  sleep 30 &
+  sleeper=$!
+  local label setup args want got
+  while IFS='|' read -r label setup args want; do
+    [ -z "$other" ] && [ "$want" != cpu ] && continue
+    case "$setup" in
+      running) echo "$sleeper ${EPOCHSECONDS}" >"$called" ;;
+    esac
+    case "$setup" in
+      held) got="$(PATH="$work/bin:$PATH" taskset -c "$other" "$launcher" $args 2>&1)" ;;
+      *) got="$(PATH="$work/bin:$PATH" "$launcher" $args 2>&1)" ;;
+    esac
+    case "$want" in cpu) want="$cpu" ;; mine) want="$mine" ;; other) want="$other" ;; esac
+    [ "$got" = "$want" ] && ok "$label: on $got" || bad "$label: on '$got', wanted '$want'"
+  done <<'EOF'
+list|-|list|cpu
+--help|-|--help|cpu
+info with options first|-|--camera-link usb info|cpu
+pull|-|pull out|mine
+get|-|get 1 x.jpg|mine
+list beside a running call|running|list|mine
+list from a shell held to another processor|held|list|other
+EOF
+  kill "$sleeper" 2>/dev/null
+  end_keeper || bad "the keeper did not end"
+  local _
+  for _ in $(seq 50); do [ "$(processors_of "$server")" = "$before" ] && break; sleep 0.1; done
+  [ "$(processors_of "$server")" = "$before" ] && ok "the server is back on $before once the keeper ends" ||
+    bad "the server runs on '$(processors_of "$server")' after the keeper, on '$before' before"
+}
+
+# The locale the scripts settle on is the one `locale charmap` decides (a
+# UTF-8 character map is kept, anything else becomes C.UTF-8), also where
+# the variables alone settle it and no `locale` runs.
+test:locale-settles-as-locale-charmap-does() {
+  local settings got want
+  while read -r settings; do
+    got="$(env -i PATH="$PATH" $settings bash -c '. "$1"; echo "${LC_ALL-unset}"' _ \
+      "$(dirname -- "$launcher")/utf8-locale.sh")"
+    want="$(env -i PATH="$PATH" $settings bash -c \
+      '[ "$(locale charmap 2>/dev/null)" = UTF-8 ] && echo "${LC_ALL-unset}" || echo C.UTF-8')"
+    [ "$got" = "$want" ] && ok "${settings:-(none)}: $got" || bad "${settings:-(none)}: LC_ALL=$got, wanted $want"
+  done <<'EOF'
+
+LANG=C
+LANG=POSIX
+LANG=C.UTF-8
+LANG=C.utf8
+LC_ALL=C.UTF-8
+LANG=C.UTF-8 LC_CTYPE=C
+LANG=C LC_CTYPE=C.UTF-8
+LANG=C.UTF-8 LC_ALL=POSIX
+LANG=C LC_ALL=C.utf8
+LANG=C.UTF-8 LC_ALL=
+LANG=xx_YY.UTF-8
+LANG=en_US.ISO-8859-1
+EOF
+}
+
 checks_main "$@"
