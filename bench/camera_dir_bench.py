@@ -4,7 +4,8 @@ run (scripts/bench-camera-dir.sh builds, starts the Wine session and calls
 this). Parts:
 
   list    `list` warm through the launcher, against a minimal program under
-          Wine and `list` with Wine's desktop process not held; `list` of
+          Wine (also on the processor the launcher's keeper gave the Wine
+          server) and `list` with Wine's desktop process not held; `list` of
           1,000 and 10,000 files with the tool's peak working set
   small   `pull` of 1,000 and 10,000 files of 8 KiB into one folder and into
           dated folders, and copy_whole_files.exe of the same, rounds
@@ -196,7 +197,7 @@ def drop_desktop():
 
 def part_list():
     say("## list")
-    rounds = {"held": [], "help": [], "minimal": [], "not held": []}
+    rounds = {"held": [], "help": [], "minimal": [], "minimal there": [], "not held": []}
     for _ in range(args.list_runs):
         drop_desktop()
         rounds["not held"].append(checked(["wine", tool, "list"])[0])
@@ -205,10 +206,20 @@ def part_list():
         rounds["held"].append(checked([launcher, "list"])[0])
         rounds["help"].append(checked([launcher, "--help"])[0])
         rounds["minimal"].append(checked(["wine", copier, "--help"])[0])
+        # The same program on the processor the keeper gave the server and
+        # the desktop, as the launcher runs a short command: the floor.
+        try:
+            processor = open(os.path.join(prefix, ".tessaly-processor")).read().split()[0]
+            rounds["minimal there"].append(checked(["taskset", "-c", processor, "wine", copier, "--help"])[0])
+        except (OSError, IndexError):
+            pass
     for name, samples in rounds.items():
-        say("  %-42s %.3f s (median of %d; %.3f to %.3f)" % (
+        if not samples:
+            continue
+        say("  %-48s %.3f s (median of %d; %.3f to %.3f)" % (
             {"held": "list warm, launcher (desktop held)", "help": "the tool alone, launcher (--help)",
              "minimal": "minimal program (copy_whole_files --help)",
+             "minimal there": "minimal program on the keeper's processor",
              "not held": "list warm, desktop not held (wine)"}[name],
             median(samples), len(samples), min(samples), max(samples)))
     say("  goal: list warm within 0.15 s: %s" % ("met" if median(rounds["held"]) <= 0.15 else "NOT MET"))

@@ -130,19 +130,23 @@ test:short-calls-share-the-keepers-processor() {
   start_clean
   [ -n "${DISPLAY:-}" ] || { ok "skipped: the suite runs without a display"; return; }
   command -v taskset >/dev/null || { ok "skipped: no taskset"; return; }
-  local mine server before cpu desktop other sleeper
+  local mine server before cpu desktop other sleeper pid
   mine="$(processors_of $$)"
   server="$(wine_pids '(^|/)wineserver[0-9]* ')"
   server="${server%%$'\n'*}"
   before="$(processors_of "$server")"
   TESSALY_WINESERVER_IDLE=600 "$launcher" list >/dev/null 2>&1
   cpu="$(cat "$WINEPREFIX/.tessaly-processor" 2>/dev/null)"
-  desktop="$(wine_pids 'explorer\.exe /desktop')"
-  if [ -n "$cpu" ] && [ "$(processors_of "$server")" = "$cpu" ] && [ "$(processors_of "$desktop")" = "$cpu" ]; then
-    ok "the server ($server) and the desktop ($desktop) run on processor $cpu"
+  # The desktop of the check before may still be on its way out: one of
+  # those listed is the keeper's.
+  desktop=
+  for pid in $(wine_pids 'explorer\.exe /desktop'); do
+    desktop="$desktop $pid:$(processors_of "$pid")"
+  done
+  if [ -n "$cpu" ] && [ "$(processors_of "$server")" = "$cpu" ] && [[ "$desktop " == *:"$cpu "* ]]; then
+    ok "the server ($server) and the desktop ($desktop ) run on processor $cpu"
   else
-    bad "processor '$cpu'; the server ($server) on '$(processors_of "$server")', the desktop ($desktop) on" \
-      "'$(processors_of "$desktop")'"
+    bad "processor '$cpu'; the server ($server) on '$(processors_of "$server")'; desktop:processors${desktop:- none}"
     return
   fi
   report_calls_processors
