@@ -181,6 +181,12 @@ EOF
   for _ in $(seq 50); do [ "$(processors_of "$server")" = "$before" ] && break; sleep 0.1; done
   [ "$(processors_of "$server")" = "$before" ] && ok "the server is back on $before once the keeper ends" ||
     bad "the server runs on '$(processors_of "$server")' after the keeper, on '$before' before"
+  # As a keeper that was killed leaves it; no display, so no keeper starts.
+  echo "$cpu" >"$WINEPREFIX/.tessaly-processor"
+  got="$(PATH="$work/bin:$PATH" env -u DISPLAY "$launcher" list 2>&1)"
+  rm -f "$WINEPREFIX/.tessaly-processor"
+  [ "$got" = "$mine" ] && ok "a processor file with no keeper running moves nothing: on $got" ||
+    bad "with a processor file and no keeper, list ran on '$got', wanted '$mine'"
 }
 
 # The locale the scripts settle on is the one `locale charmap` decides (a
