@@ -108,6 +108,33 @@ test:no-keeper-without-a-display() {
   keeper_running && ok "the next call, with a display, holds one" || bad "no keeper after a call with a display"
 }
 
+# The first call in a prefix not made yet makes it, says so and nothing else
+# on its error output, and (with a display) leaves a keeper holding its
+# desktop: the call record is written once the prefix is there.
+test:first-call-makes-the-prefix() {
+  [ -n "${DISPLAY:-}" ] || { ok "skipped: the suite runs without a display"; return; }
+  local errors status
+  # Not local: the clean-up runs when the check has returned.
+  fresh="$work/fresh prefix"
+  fresh_cleanup() {
+    rm -f "$fresh/.tessaly-last-call"
+    local _
+    for _ in $(seq 300); do
+      flock -n "$fresh/.tessaly-desktop-keeper" true 2>/dev/null && break
+      sleep 0.1
+    done
+    WINEPREFIX="$fresh" wineserver -k 2>/dev/null
+    WINEPREFIX="$fresh" wineserver -w 2>/dev/null
+  }
+  checks_cleanup=fresh_cleanup
+  errors=$(WINEPREFIX="$fresh" TESSALY_WINESERVER_IDLE=60 "$launcher" list 2>&1 >/dev/null)
+  status=$?
+  [ "$status" -eq 0 ] && [ "$errors" = "tessaly-host: making the Wine prefix $fresh (once, a few seconds)" ] &&
+    ok "the first call made the prefix and said only that" || bad "first call: exit $status" "$errors"
+  [ -s "$fresh/.tessaly-last-call" ] && ! flock -n "$fresh/.tessaly-desktop-keeper" true &&
+    ok "and a keeper holds its desktop" || bad "no keeper or no call record after the first call"
+}
+
 # The processors a process may run on, as the kernel lists them ("0-14").
 processors_of() { sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null; }
 
