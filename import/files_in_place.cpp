@@ -14,13 +14,6 @@ namespace {
 // A multiple of every sector size, as unbuffered reads need.
 constexpr DWORD kReadChunk = DWORD{1} << 20;
 
-struct VirtualFreePolicy {
-    using Value = void*;
-    static Value Invalid() noexcept { return nullptr; }
-    void Close(Value block) const noexcept { VirtualFree(block, 0, MEM_RELEASE); }
-};
-using PageBlock = common::UniqueOwner<VirtualFreePolicy>;
-
 HANDLE OpenForReading(const std::wstring& path, DWORD flags) {
     return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
                        nullptr);
@@ -35,11 +28,14 @@ InPlace ExamineInPlace(const ListedEntry* found, uint64_t size, const FILETIME* 
     return InPlace::kSameSize;
 }
 
-bool FileHolds(const std::string& path, const char* data, size_t size, std::string* why) {
+bool FileHolds(const std::string& path, const char* data, size_t size, std::string* why,
+               common::UniqueVirtualMemory* block) {
     const std::wstring wide = SystemPath(path);
     common::UniqueFileHandle file(OpenForReading(wide, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file) file.Reset(OpenForReading(wide, FILE_FLAG_SEQUENTIAL_SCAN));
-    const PageBlock buffer(VirtualAlloc(nullptr, kReadChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    common::UniqueVirtualMemory own;
+    common::UniqueVirtualMemory& buffer = block != nullptr ? *block : own;
+    if (!buffer) buffer.Reset(VirtualAlloc(nullptr, kReadChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (!file || !buffer) {
         if (why != nullptr) *why = "cannot read " + path + " back: " + FileErrorCause(GetLastError(), path);
         return false;

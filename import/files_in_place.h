@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "unique_owner.h"
+
 enum class InPlace {
     kFree,         // nothing has the name
     kSamePicture,  // the picture's size, and its camera time within 2 s
@@ -28,4 +30,8 @@ InPlace ExamineInPlace(const ListedEntry* found, uint64_t size, const FILETIME* 
 // `data`, read through a handle of its own (unbuffered where the system
 // allows, so the bytes come from the disk rather than the cache the write
 // went through). On a read failure false, with `why` set when given.
-bool FileHolds(const std::string& path, const char* data, size_t size, std::string* why = nullptr);
+// `block` (may be null) is the page-aligned block the reads go into, made on
+// first use and kept by the caller for the next file, so that reading back
+// every picture of a run maps one block, not one a picture.
+bool FileHolds(const std::string& path, const char* data, size_t size, std::string* why = nullptr,
+               common::UniqueVirtualMemory* block = nullptr);

@@ -303,7 +303,7 @@ DestinationFile::Outcome CommitUnderFreeName(ImportRun& run, PictureJob* job, st
     DestinationFile& file = *job->pictureFile;
     DestinationFile::Outcome written = DestinationFile::Outcome::kExists;
     while (written == DestinationFile::Outcome::kExists &&
-           !FileHolds(file.Path(), job->data.Data(), job->data.Size())) {
+           !FileHolds(file.Path(), job->data.Data(), job->data.Size(), nullptr, &run.readBack)) {
         // A file named by the user is not renamed.
         if (job->baseName.empty()) return DestinationFile::Outcome::kFailed;
         if (SettlePictureName(run, job, &run.names) != InPlace::kFree) return DestinationFile::Outcome::kExists;
@@ -326,7 +326,7 @@ void AwaitWrite(ImportRun& run, PictureJob* job) {
 StepOutcome VerifyStep(ImportRun& run, PictureJob* job) {
     std::string why;
     const std::string& path = job->result.file;
-    if (FileHolds(path, job->data.Data(), job->data.Size(), &why)) {
+    if (FileHolds(path, job->data.Data(), job->data.Size(), &why, &run.readBack)) {
         job->result.verified = true;
         run.Detail("read back " + path + ": the bytes the camera delivered");
         return StepOutcome::kDone;
@@ -365,7 +365,7 @@ void PictureWrite::Publish() {
 
 StepOutcome HandOverStep(ImportRun& run, PictureJob* job) {
     for (const std::string& other : job->sameSizeFiles)
-        if (FileHolds(other, job->data.Data(), job->data.Size()))
+        if (FileHolds(other, job->data.Data(), job->data.Size(), nullptr, &run.readBack))
             return SkipAsInPlace(run, job, other, "skipped, already there");
     job->pictureFile->SetTime(job->result.fileTime);
     job->write.reset(new PictureWrite);

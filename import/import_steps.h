@@ -90,8 +90,9 @@ struct ImportRun {
     // Downloaded, handed to the writer and not yet ended, in order; before
     // the writer, which waits for their files when it goes.
     std::deque<std::unique_ptr<PictureJob>> inFlight;
-    uint64_t bytesInFlight = 0;  // the room their blocks take
-    PictureBuffers buffers;      // the blocks of the pictures in flight, kept for the next ones
+    uint64_t bytesInFlight = 0;            // the room their blocks take
+    PictureBuffers buffers;                // the blocks of the pictures in flight, kept for the next ones
+    common::UniqueVirtualMemory readBack;  // what files are read back into (files_in_place.h)
     FileWriter writer;
 };
 
