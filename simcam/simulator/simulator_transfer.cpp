@@ -98,7 +98,10 @@ int32_t Simulator::ReadPictureData(CameraHandle camera, PictureHandle picture, i
         return kNoMemory;
     }
     const uint32_t available = std::min({reported, held, moved});
-    std::memset(block.Get() + available, 0, reported - available);
+    // All of it, not only the zeros beyond the picture: a read into pages
+    // never touched costs Wine two page faults a page, one pass of zeros
+    // first one (170 camera-sized JPEGs read 1.3 s instead of 1.9).
+    std::memset(block.Get(), 0, reported);
 
     const CopyBytes copy = [&](uint32_t offset, uint32_t count, unsigned char* destination) {
         if (count == 0) return true;
