@@ -46,7 +46,9 @@ tool = os.path.join(args.bin, "tessaly-host.exe")
 copier = os.path.join(args.bin, "copy_whole_files.exe")
 base = os.path.abspath(os.environ.get("BENCH_DIR") or "/tmp/tessaly-bench")
 sets_dir = os.path.join(base, "sets")
-out = os.path.join(base, "out")
+# Each run its own output folder: two runs side by side (or a run ended
+# outright before its output was removed) never count each other's files.
+out = os.path.join(base, "out-%d" % os.getpid())
 prefix = os.environ["WINEPREFIX"]
 parts = args.only.split(",")
 small_counts = [int(n) for n in args.small.split(",")]
@@ -351,9 +353,11 @@ def part_huge():
 
 
 os.makedirs(out, exist_ok=True)
-for part in parts:
-    started = time.monotonic()
-    say("[%s UTC, load %s]" % (datetime.datetime.utcnow().strftime("%H:%M:%S"), " ".join(open("/proc/loadavg").read().split()[:3])))
-    {"list": part_list, "small": part_small, "jpegs": part_jpegs, "huge": part_huge}[part]()
-    say("  (part %s took %.0f s)" % (part, time.monotonic() - started))
-shutil.rmtree(out, ignore_errors=True)
+try:
+    for part in parts:
+        started = time.monotonic()
+        say("[%s UTC, load %s]" % (datetime.datetime.utcnow().strftime("%H:%M:%S"), " ".join(open("/proc/loadavg").read().split()[:3])))
+        {"list": part_list, "small": part_small, "jpegs": part_jpegs, "huge": part_huge}[part]()
+        say("  (part %s took %.0f s)" % (part, time.monotonic() - started))
+finally:
+    shutil.rmtree(out, ignore_errors=True)
